@@ -1,0 +1,187 @@
+// The six table operations over the process-wide connection.
+#include "db/table_operations.h"
+
+#include <cfloat>
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+#include "bridge/json_text.h"
+#include "db/user_database.h"
+
+namespace vorlix {
+namespace {
+
+std::string WithClause(std::string sql, const char* keyword, const std::string& fragment) {
+  if (!fragment.empty()) sql += keyword + fragment;
+  return sql;
+}
+
+Json::Value ColumnValue(const SQLite3Query& query, int col) {
+  switch (query.columnType(col)) {
+    case 1:
+      return Json::Value(query.intValue(col));
+    case 2:
+      return Json::Value(query.realValue(col, 0.0));
+    default:
+      // Text, a blob up to its first zero byte, and NULL as "".
+      return Json::Value(query.textValue(col));
+  }
+}
+
+Json::Value RowObject(const SQLite3Query& query) {
+  Json::Value row(Json::objectValue);
+  for (int col = 0; col < query.columnCount(); ++col) row[query.columnName(col)] = ColumnValue(query, col);
+  return row;
+}
+
+// A row the statement cannot take is refused before anything is prepared.
+[[noreturn]] void RefuseRow(const std::string& why) {
+  throw SQLite3Exception(SQLite3Exception::kLayerError, why.c_str());
+}
+
+std::vector<std::string> MemberNames(const Json::Value& row) {
+  if (row.isNull()) return {};
+  if (!row.isObject()) RefuseRow("the row is not a JSON object");
+  std::vector<std::string> names = row.getMemberNames();  // ascending byte order
+  for (const std::string& name : names) {
+    const Json::Value& value = row[name];
+    if (value.isArray() || value.isObject()) {
+      RefuseRow("member \"" + name + "\" is an array or object and has no column value");
+    }
+    const bool integer = value.type() == Json::intValue || value.type() == Json::uintValue;
+    if (integer && !value.isInt()) {
+      RefuseRow("member \"" + name + "\" is an integer outside the 32-bit range");
+    }
+  }
+  return names;
+}
+
+// Reals go through single precision, as the stored values always have.
+double AsStoredReal(double value) {
+  if (std::isfinite(value) && std::fabs(value) > FLT_MAX) return value > 0 ? HUGE_VAL : -HUGE_VAL;
+  return static_cast<double>(static_cast<float>(value));
+}
+
+void BindMember(SQLite3Statement& statement, int param, const Json::Value& value) {
+  switch (value.type()) {
+    case Json::intValue:
+    case Json::uintValue:
+      statement.bindInt(param, value.asInt());
+      break;
+    case Json::realValue:
+      statement.bindReal(param, AsStoredReal(value.asDouble()));
+      break;
+    case Json::stringValue:
+      statement.bindText(param, value.asCString());
+      break;
+    case Json::booleanValue:
+      statement.bindText(param, value.asBool() ? "true" : "false");
+      break;
+    default:
+      statement.bindText(param, "");
+      break;
+  }
+}
+
+void RunBound(const std::string& sql, const Json::Value& row, const std::vector<std::string>& names) {
+  std::printf("SQL: %s\n", sql.c_str());
+  SQLite3Statement statement = userDb.prepare(sql.c_str());
+  int param = 1;
+  for (const std::string& name : names) BindMember(statement, param++, row[name]);
+  statement.execute();
+  statement.reset();
+  statement.finalize();
+}
+
+std::string Joined(const std::vector<std::string>& names, const char* each) {
+  std::string out;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (i) out += ",";
+    out += names[i] + each;
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string TableQuery(std::string table, std::string fields, std::string where, std::string order) {
+  const std::string sql = WithClause(WithClause("SELECT " + fields + " FROM " + table, " WHERE ", where),
+                                     " ORDER BY ", order);
+  std::printf("TableQuery: %s\n", sql.c_str());
+  try {
+    SQLite3Query query = userDb.execQuery(sql.c_str());
+    Json::Value rows(Json::arrayValue);
+    while (!query.atEnd()) {
+      rows.append(RowObject(query));
+      query.next();
+    }
+    if (rows.empty()) return "[]";
+    return JsonToText(rows);
+  } catch (const SQLite3Exception& e) {
+    RecordDatabaseError("execQuery database error:", e);
+    return "[]";
+  }
+}
+
+std::string TableGetOne(std::string table, std::string fields, std::string where) {
+  const std::string sql = WithClause("SELECT " + fields + " FROM " + table, " WHERE ", where);
+  std::printf("TableGetOne: %s\n", sql.c_str());
+  try {
+    SQLite3Query query = userDb.execQuery(sql.c_str());
+    if (query.atEnd()) return "{}";
+    return JsonToText(RowObject(query));
+  } catch (const SQLite3Exception& e) {
+    RecordDatabaseError("execQuery database error:", e);
+    return "{}";
+  }
+}
+
+int TableCount(std::string table, std::string where) {
+  const std::string sql = WithClause("SELECT count(*) FROM " + table, " WHERE ", where);
+  std::printf("TableCount: %s\n", sql.c_str());
+  try {
+    return userDb.execInt(sql.c_str());
+  } catch (const SQLite3Exception& e) {
+    RecordDatabaseError("execQuery database error:", e);
+    return -1;
+  }
+}
+
+bool TableDelete(std::string table, std::string where) {
+  const std::string sql = WithClause("DELETE FROM " + table, " WHERE ", where);
+  std::printf("TableDelete: %s\n", sql.c_str());
+  try {
+    userDb.execCommand(sql.c_str());
+    return true;
+  } catch (const SQLite3Exception& e) {
+    RecordDatabaseError("execQuery database error:", e);
+    return false;
+  }
+}
+
+bool TableInsert(std::string table, Json::Value row) {
+  try {
+    const std::vector<std::string> names = MemberNames(row);
+    std::string marks;
+    for (std::size_t i = 0; i < names.size(); ++i) marks += i ? ",?" : "?";
+    RunBound("INSERT INTO " + table + "(" + Joined(names, "") + ") VALUES (" + marks + ")", row, names);
+    return true;
+  } catch (const SQLite3Exception& e) {
+    RecordDatabaseError("insert database error:", e);
+    return false;
+  }
+}
+
+bool TableUpdate(std::string table, Json::Value row, std::string where) {
+  try {
+    const std::vector<std::string> names = MemberNames(row);
+    RunBound(WithClause("UPDATE " + table + " SET " + Joined(names, "=?"), " WHERE ", where), row, names);
+    return true;
+  } catch (const SQLite3Exception& e) {
+    RecordDatabaseError("update database error:", e);
+    return false;
+  }
+}
+
+}  // namespace vorlix

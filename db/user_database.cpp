@@ -1,0 +1,86 @@
+// userdata.db: open with the passphrase or create with its two tables.
+#include "db/user_database.h"
+
+#include <cstdio>
+
+#include "bridge/account_name.h"
+#include "bridge/text_conversion.h"
+#include "db/passphrase.h"
+
+namespace vorlix {
+
+SQLite3DB userDb;
+const std::string dbFileName = "userdata.db";
+const std::string dbPassphrase = VORLIX_DB_PASSPHRASE_VALUE;
+std::string lastDbError;
+
+namespace {
+
+const char* const kCreateConfigs =
+    "CREATE TABLE configs(user_name varchar(32), backgroud_switch INTEGER, backgroud INTEGER, "
+    "diy_len INTERGER, user_bgimg varchar(256), definenums TEXT, piaoname varchar(64))";
+
+const char* const kCreateRecords =
+    "CREATE TABLE records(id INTEGER PRIMARY KEY AUTOINCREMENT, date_time DATETIME DEFAULT "
+    "(datetime(CURRENT_TIMESTAMP,'localtime')), category INTERGER, totalsec INTERGER, speed REAL, "
+    "rate REAL, score REAL, totalnum INTERGER, errnum INTERGER, bknum INTERGER, errstr TEXT, "
+    "typedesc TEXT, piaonum INTERGER DEFAULT 0)";
+
+bool TableExists(const char* name) {
+  char sql[256];
+  std::snprintf(sql, sizeof sql,
+                "select count(*) from sqlite_master where type='table' and lower(name)=lower('%s')",
+                name);
+  return userDb.execInt(sql) > 0;
+}
+
+std::string FirstConfigRow() {
+  // The voucher name's default is stored in the ANSI code page.
+  return "INSERT INTO configs(user_name,backgroud_switch,backgroud,diy_len,user_bgimg,definenums,"
+         "piaoname) VALUES (?,10,0,12,'','','" +
+         AnsiFromUtf8("中国人民银行") + "')";
+}
+
+}  // namespace
+
+void RecordDatabaseError(const char* prefix, const SQLite3Exception& error) {
+  lastDbError = std::string(prefix) + error.getMessage();
+  std::printf("ERROR:%s\n", lastDbError.c_str());
+}
+
+bool OpenUserDatabase() { return OpenUserDatabaseAs(AccountNameText()); }
+
+bool OpenUserDatabaseAs(const std::string& userName) {
+  try {
+    userDb.open(dbFileName.c_str(), dbPassphrase.c_str());
+    if (TableExists("configs")) {
+      SQLite3Statement update = userDb.prepare("UPDATE configs SET user_name=?");
+      update.bindText(1, userName.c_str());
+      update.execute();
+    } else {
+      userDb.execCommand(kCreateConfigs);
+      SQLite3Statement insert = userDb.prepare(FirstConfigRow().c_str());
+      insert.bindText(1, userName.c_str());
+      insert.execute();
+    }
+    if (!TableExists("records")) userDb.execCommand(kCreateRecords);
+    return true;
+  } catch (const SQLite3Exception& e) {
+    RecordDatabaseError("open database error:", e);
+    return false;
+  }
+}
+
+std::string LastDatabaseError() { return lastDbError; }
+
+bool RunQuery(SQLite3Query& query, std::string sql) {
+  try {
+    query = userDb.execQuery(sql.c_str());
+    return true;
+  } catch (const SQLite3Exception& e) {
+    RecordDatabaseError("execQuery error:", e);
+    return false;
+  }
+}
+
+}  // namespace vorlix

@@ -1,0 +1,33 @@
+// The process-wide database state: the one connection, its file and
+// passphrase, the last error line, and the start-up step that opens the file
+// and creates what is missing.
+#pragma once
+
+#include <string>
+
+#include "db/sqlite3_db.h"
+
+namespace vorlix {
+
+extern SQLite3DB userDb;
+extern const std::string dbFileName;
+extern const std::string dbPassphrase;
+extern std::string lastDbError;
+
+// Opens or creates userdata.db in the current folder with the configs and
+// records tables, and writes the running account's name into configs.
+bool OpenUserDatabase();
+// The same with the account name given (narrow text).
+bool OpenUserDatabaseAs(const std::string& userName);
+
+std::string LastDatabaseError();
+
+// Runs `sql` into `query`, which first releases what it held. On failure
+// `query` is left as it was.
+bool RunQuery(SQLite3Query& query, std::string sql);
+
+// The shared failure path: lastDbError = prefix + message, and its line on
+// standard output.
+void RecordDatabaseError(const char* prefix, const SQLite3Exception& error);
+
+}  // namespace vorlix

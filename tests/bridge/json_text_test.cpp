@@ -1,0 +1,137 @@
+// JSON text in the host's form, and parsing with the library's default reader.
+#include "bridge/json_text.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "bridge/text_conversion.h"
+#include "tests/support/stdout_capture.h"
+
+namespace vorlix {
+namespace {
+
+using test::OutputCapture;
+
+struct TextCase {
+  const char* label;
+  Json::Value value;
+  std::string text;
+};
+
+Json::Value Object(std::initializer_list<std::pair<const char*, Json::Value>> members) {
+  Json::Value object(Json::objectValue);
+  for (const auto& member : members) object[member.first] = member.second;
+  return object;
+}
+
+class JsonToTextCases : public testing::TestWithParam<TextCase> {};
+
+TEST_P(JsonToTextCases, WritesTheHostForm) {
+  const TextCase& c = GetParam();
+  OutputCapture capture;
+  EXPECT_EQ(JsonToText(c.value), c.text);
+  EXPECT_EQ(capture.out(), "JSON==>" + c.text + "\n");
+}
+
+const double kInf = std::numeric_limits<double>::infinity();
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, JsonToTextCases,
+    testing::Values(
+        TextCase{"MembersInNameOrder", Object({{"b", 1}, {"a", 2.5}}), R"({"a":2.5,"b":1})"},
+        TextCase{"PrefixNameFirst", Object({{"ab", 1}, {"a", 2}, {"B", 3}}), R"({"B":3,"a":2,"ab":1})"},
+        TextCase{"WholeRealGetsPointZero", Json::Value(100.0), "100.0"},
+        TextCase{"IntegerStaysPlain", Json::Value(100), "100"},
+        TextCase{"NegativeInteger", Json::Value(-7), "-7"},
+        TextCase{"PointOne", Json::Value(0.1), "0.1"},
+        TextCase{"SixSignificantDigits", Json::Value(123.4567), "123.457"},
+        TextCase{"Pi", Json::Value(3.14159265), "3.14159"},
+        TextCase{"StoredSinglePrecision", Json::Value(12.300000190734863), "12.3"},
+        TextCase{"LargeExponent", Json::Value(1e20), "1e+20"},
+        TextCase{"SmallExponent", Json::Value(0.000001234), "1.234e-06"},
+        TextCase{"NotANumberIsNull", Json::Value(std::nan("")), "null"},
+        TextCase{"PlusInfinity", Json::Value(kInf), "1e+9999"},
+        TextCase{"MinusInfinity", Json::Value(-kInf), "-1e+9999"},
+        TextCase{"Literals", [] {
+                   Json::Value a(Json::arrayValue);
+                   a.append(Json::Value());
+                   a.append(true);
+                   a.append(false);
+                   a.append(Json::Value(Json::objectValue));
+                   a.append(Json::Value(Json::arrayValue));
+                   return a;
+                 }(),
+                 "[null,true,false,{},[]]"},
+        TextCase{"Tab", Json::Value("a\tb"), R"("a\tb")"},
+        TextCase{"ControlByte", Json::Value("\x01"), R"("\u0001")"},
+        TextCase{"NamedEscapes", Json::Value("\"\\\b\f\n\r/"), R"("\"\\\b\f\n\r/")"},
+        TextCase{"EmbeddedZero", Json::Value(std::string("a\0b", 3)), R"("a\u0000b")"},
+        TextCase{"DeleteByteUnchanged", Json::Value("\x7F"), "\"\x7F\""},
+        TextCase{"GbkBytesUnchanged", Json::Value("\xD6\xD0\xB9\xFA"), "\"\xD6\xD0\xB9\xFA\""},
+        TextCase{"InvalidUtf8Unchanged", Json::Value("\xFF\x80"), "\"\xFF\x80\""},
+        TextCase{"GbkMemberName", Object({{"\xD6\xD0", "x"}}), "{\"\xD6\xD0\":\"x\"}"}),
+    [](const testing::TestParamInfo<TextCase>& param) { return param.param.label; });
+
+TEST(JsonToWideText, PrintsTheLineOnceAndReadsAnsi) {
+  OutputCapture capture;
+  EXPECT_EQ(JsonToWideText(Object({{"piaoname", AnsiFromUtf8("中国人民银行")}})),
+            u"{\"piaoname\":\"中国人民银行\"}");
+  EXPECT_EQ(capture.out(), "JSON==>{\"piaoname\":\"" + AnsiFromUtf8("中国人民银行") + "\"}\n");
+}
+
+TEST(ParseJsonText, AcceptsWhatTheDefaultReaderAccepts) {
+  OutputCapture capture;
+  Json::Value v;
+  ASSERT_TRUE(ParseJsonText("5", v));
+  EXPECT_TRUE(v.isInt());
+  EXPECT_EQ(v.asInt(), 5);
+
+  ASSERT_TRUE(ParseJsonText(R"({"a":1} trailing words)", v));
+  EXPECT_EQ(v["a"].asInt(), 1);
+
+  ASSERT_TRUE(ParseJsonText(R"({"a":1,"a":2})", v));
+  EXPECT_EQ(v["a"].asInt(), 2);
+  EXPECT_EQ(v.size(), 1u);
+
+  ASSERT_TRUE(ParseJsonText("{\"a\": /* note */ 1 // end\n}", v));
+  EXPECT_EQ(v["a"].asInt(), 1);
+
+  ASSERT_TRUE(ParseJsonText(R"("\u4e2d\ud83d\ude00")", v));
+  EXPECT_EQ(v.asString(), "\xE4\xB8\xAD\xF0\x9F\x98\x80");
+
+  ASSERT_TRUE(ParseJsonText("\"\xD6\xD0\"", v));
+  EXPECT_EQ(v.asString(), "\xD6\xD0");
+  EXPECT_EQ(capture.out(), "");
+}
+
+TEST(ParseJsonText, RefusesAndPrintsTheReadersReport) {
+  for (const char* text : {"", "{'a':1}", R"({"a":1 "b":2})", R"("open)", "NaN", "[Infinity]", "{a:1}"}) {
+    OutputCapture capture;
+    Json::Value v;
+    EXPECT_FALSE(ParseJsonText(text, v)) << text;
+    EXPECT_NE(capture.out().find("* Line 1, Column"), std::string::npos) << text << capture.out();
+    EXPECT_EQ(capture.out().back(), '\n');
+  }
+}
+
+TEST(ParseJsonText, ReadsTheWholeLengthPastAZeroByte) {
+  OutputCapture capture;
+  Json::Value v;
+  EXPECT_FALSE(ParseJsonText(std::string("[1,\0 2]", 7), v));
+}
+
+TEST(ParseJsonText, NestingBeyondTheLimitIsARefusalNotACrash) {
+  OutputCapture capture;
+  Json::Value v;
+  const std::string deep = std::string(1001, '[') + std::string(1001, ']');
+  EXPECT_FALSE(ParseJsonText(deep, v));
+  EXPECT_NE(capture.out().find("stackLimit"), std::string::npos);
+
+  const std::string fine = std::string(900, '[') + std::string(900, ']');
+  EXPECT_TRUE(ParseJsonText(fine, v));
+}
+
+}  // namespace
+}  // namespace vorlix

@@ -1,0 +1,175 @@
+// Opening and creating userdata.db: schema, first row, account name, and the
+// failures that must leave an existing file alone.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "bridge/account_name.h"
+#include "bridge/text_conversion.h"
+#include "tests/db/db_fixture.h"
+#include "tests/support/stdout_capture.h"
+
+namespace vorlix {
+namespace {
+
+using test::OutputCapture;
+using test::StoredText;
+
+const char* const kRecordsStatement =
+    "CREATE TABLE records(id INTEGER PRIMARY KEY AUTOINCREMENT, date_time DATETIME DEFAULT "
+    "(datetime(CURRENT_TIMESTAMP,'localtime')), category INTERGER, totalsec INTERGER, speed REAL, "
+    "rate REAL, score REAL, totalnum INTERGER, errnum INTERGER, bknum INTERGER, errstr TEXT, "
+    "typedesc TEXT, piaonum INTERGER DEFAULT 0)";
+
+class UserDatabaseTest : public test::ProgramFolderTest {
+ protected:
+  // Builds a file with the host's passphrase (or another), then closes it.
+  void MakeFile(const char* key, const char* sql) {
+    SQLite3DB db;
+    db.open(dbFileName.c_str(), key);
+    db.execCommand(sql);
+  }
+};
+
+TEST_F(UserDatabaseTest, FirstStartCreatesBothTablesAndOneConfigRow) {
+  ASSERT_TRUE(OpenUserDatabaseAs("alice"));
+  EXPECT_EQ(LastDatabaseError(), "");
+  EXPECT_EQ(userDb.execInt("select count(*) from configs"), 1);
+  EXPECT_EQ(userDb.execInt("select count(*) from records"), 0);
+  EXPECT_EQ(StoredText("select sql from sqlite_master where name='records'"), kRecordsStatement);
+
+  SQLite3Query row = userDb.execQuery(
+      "select user_name, backgroud_switch, backgroud, diy_len, user_bgimg, definenums, "
+      "hex(piaoname), typeof(user_bgimg), typeof(definenums) from configs");
+  EXPECT_STREQ(row.textValue(0), "alice");
+  EXPECT_EQ(row.intValue(1), 10);
+  EXPECT_EQ(row.intValue(2), 0);
+  EXPECT_EQ(row.intValue(3), 12);
+  EXPECT_STREQ(row.textValue(4), "");
+  EXPECT_STREQ(row.textValue(5), "");
+  EXPECT_STREQ(row.textValue(6), "D6D0B9FAC8CBC3F1D2F8D0D0");
+  EXPECT_STREQ(row.textValue(7), "text");
+  EXPECT_STREQ(row.textValue(8), "text");
+
+  // The declared column types as written, in order.
+  std::string columns;
+  for (SQLite3Query info = userDb.execQuery("PRAGMA table_info(configs)"); !info.atEnd(); info.next()) {
+    columns += std::string(info.textValue("name")) + " " + info.textValue("type") + ",";
+  }
+  EXPECT_EQ(columns,
+            "user_name varchar(32),backgroud_switch INTEGER,backgroud INTEGER,diy_len INTERGER,"
+            "user_bgimg varchar(256),definenums TEXT,piaoname varchar(64),");
+}
+
+TEST_F(UserDatabaseTest, FileIsEncrypted) {
+  ASSERT_TRUE(OpenUserDatabaseAs("alice"));
+  userDb.close();
+  const std::string bytes = test::ReadFileBytes(dbPath());
+  ASSERT_GE(bytes.size(), 1024u);
+  EXPECT_NE(bytes.substr(0, 15), "SQLite format 3");
+  EXPECT_EQ(bytes.find("CREATE TABLE"), std::string::npos);
+}
+
+TEST_F(UserDatabaseTest, RunningAccountNameIsStored) {
+  ASSERT_TRUE(OpenUserDatabase());
+  EXPECT_EQ(StoredText("select user_name from configs"), AccountNameText());
+  EXPECT_NE(AccountNameText(), "");
+}
+
+TEST_F(UserDatabaseTest, LaterStartOnlyRefreshesTheAccountName) {
+  ASSERT_TRUE(OpenUserDatabaseAs("alice"));
+  userDb.execCommand("update configs set diy_len=20, definenums='123'");
+  userDb.close();
+
+  ASSERT_TRUE(OpenUserDatabaseAs("bob"));
+  EXPECT_EQ(userDb.execInt("select count(*) from configs"), 1);
+  EXPECT_EQ(StoredText("select user_name||'/'||diy_len||'/'||definenums||'/'||backgroud_switch from configs"),
+            "bob/20/123/10");
+}
+
+TEST_F(UserDatabaseTest, AccountNamesAreBoundNotSpliced) {
+  const std::string names[] = {"o'brien", "x'); drop table records; --", AnsiFromUtf8("张伟")};
+  for (const std::string& name : names) {
+    ASSERT_TRUE(OpenUserDatabaseAs(name)) << name;
+    EXPECT_EQ(StoredText("select user_name from configs"), name);
+    EXPECT_EQ(userDb.execInt("select count(*) from records"), 0);
+    userDb.close();
+  }
+}
+
+TEST_F(UserDatabaseTest, ExistingEmptyConfigsGetsNoRow) {
+  MakeFile(dbPassphrase.c_str(), "create table configs(user_name varchar(32))");
+  ASSERT_TRUE(OpenUserDatabaseAs("alice"));
+  EXPECT_EQ(userDb.execInt("select count(*) from configs"), 0);
+  EXPECT_EQ(userDb.execInt("select count(*) from sqlite_master where name='records'"), 1);
+}
+
+TEST_F(UserDatabaseTest, OnlyTheMissingTableIsCreated) {
+  MakeFile(dbPassphrase.c_str(),
+           "create table CONFIGS(user_name varchar(32), diy_len INTERGER);"
+           "insert into CONFIGS values('old', 7), ('older', 8)");
+  ASSERT_TRUE(OpenUserDatabaseAs("alice"));
+  // The name test ignores letter case, so CONFIGS is the configs table.
+  EXPECT_EQ(userDb.execInt("select count(*) from sqlite_master where lower(name)='configs'"), 1);
+  EXPECT_EQ(StoredText("select group_concat(user_name||diy_len) from configs"), "alice7,alice8");
+  EXPECT_EQ(StoredText("select sql from sqlite_master where name='records'"), kRecordsStatement);
+}
+
+TEST_F(UserDatabaseTest, ExistingRecordsTableIsKept) {
+  MakeFile(dbPassphrase.c_str(), "create table records(id integer); insert into records values(5)");
+  ASSERT_TRUE(OpenUserDatabaseAs("alice"));
+  EXPECT_EQ(userDb.execInt("select id from records"), 5);
+  EXPECT_EQ(userDb.execInt("select count(*) from configs"), 1);
+}
+
+TEST_F(UserDatabaseTest, ForeignFilesAreRefusedAndLeftUntouched) {
+  struct Case {
+    const char* label;
+    const char* key;
+  };
+  for (const Case c : {Case{"other passphrase", "not-the-passphrase"}, Case{"plain SQLite file", nullptr}}) {
+    MakeFile(c.key, "create table keep(x); insert into keep values(1)");
+    const std::string before = test::ReadFileBytes(dbPath());
+    {
+      OutputCapture capture;
+      EXPECT_FALSE(OpenUserDatabaseAs("alice")) << c.label;
+      const std::string expected =
+          "open database error:UNKNOWN_ERROR[26]: file is encrypted or is not a database";
+      EXPECT_EQ(LastDatabaseError(), expected) << c.label;
+      EXPECT_EQ(capture.out(), "ERROR:" + expected + "\n") << c.label;
+    }
+    userDb.close();
+    EXPECT_EQ(test::ReadFileBytes(dbPath()), before) << c.label;
+    std::filesystem::remove(dbPath());
+  }
+}
+
+TEST_F(UserDatabaseTest, UnopenableFileIsCantOpen) {
+  std::filesystem::create_directory(dbPath());
+  OutputCapture capture;
+  EXPECT_FALSE(OpenUserDatabaseAs("alice"));
+  EXPECT_EQ(LastDatabaseError(), "open database error:SQLITE_CANTOPEN[14]: unable to open database file");
+}
+
+TEST_F(UserDatabaseTest, RunQueryFillsTheCallersQuery) {
+  ASSERT_TRUE(OpenUserDatabaseAs("alice"));
+  SQLite3Query query;
+  ASSERT_TRUE(RunQuery(query, "select user_name from configs"));
+  ASSERT_FALSE(query.atEnd());
+  EXPECT_STREQ(query.textValue(0), "alice");
+}
+
+TEST_F(UserDatabaseTest, RunQueryFailureRecordsItAndKeepsTheQuery) {
+  ASSERT_TRUE(OpenUserDatabaseAs("alice"));
+  SQLite3Query query;
+  ASSERT_TRUE(RunQuery(query, "select diy_len from configs"));
+  OutputCapture capture;
+  EXPECT_FALSE(RunQuery(query, "select * from nothing"));
+  const std::string expected = "execQuery error:SQLITE_ERROR[1]: no such table: nothing";
+  EXPECT_EQ(LastDatabaseError(), expected);
+  EXPECT_EQ(capture.out(), "ERROR:" + expected + "\n");
+  EXPECT_EQ(query.intValue(0), 12);
+}
+
+}  // namespace
+}  // namespace vorlix
