@@ -7,3 +7,7 @@ pkg_check_modules(JSONCPP REQUIRED IMPORTED_TARGET jsoncpp)
 if(VORLIX_BUILD_TESTS)
   find_package(GTest REQUIRED)
 endif()
+
+if(NOT WIN32)
+  pkg_check_modules(GTK3 REQUIRED IMPORTED_TARGET gtk+-3.0)
+endif()

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace platform {
 
@@ -24,12 +26,62 @@ std::u16string AnsiToWide(std::string_view text);
 // One line on the debugger output (the caller supplies any line break).
 void WriteDebuggerLine(const std::u16string& text);
 
-// A modal message box with no owner, an OK button and no icon.
+// A modal message box with no owner, an OK button and no icon (through Ui()).
 void ShowMessageBox(const std::u16string& text, const std::u16string& caption);
 
 // The name of the account running the process, as GetUserNameW fills a
 // buffer of `capacity` UTF-16 units including the terminator: false when the
 // name cannot be read or does not fit.
 bool AccountName(std::u16string& name, std::size_t capacity);
+
+// The program's single-instance guard, named `name`, held until the process
+// ends. AlreadyRunning: another process holds it; Unavailable: no guard could
+// be made, and the program goes on without one.
+enum class InstanceGuard { First, AlreadyRunning, Unavailable };
+InstanceGuard AcquireSingleInstance(const std::u16string& name);
+
+// Separator between the program directory and the program file's name.
+extern const char16_t kDirectorySeparator;
+
+// Full path of the program file; empty when it cannot be read.
+std::u16string ProgramPath();
+bool SetCurrentDirectory(const std::u16string& dir);
+bool FileExists(const std::u16string& path);
+// A path in the ANSI code page as the C runtime's file calls take it (the
+// same bytes on Windows; UTF-8 on Linux).
+std::string NativePathFromAnsi(const std::string& ansiPath);
+
+// Where the program directory is recorded for other programs (the registry
+// on Windows; nothing on Linux). Failures are silent.
+void RecordProgramDirectory(const std::u16string& dir);
+
+// Libraries loaded at run time stay loaded until the process ends.
+void* LoadSharedLibrary(const std::u16string& path);
+void* FindSymbol(void* library, const char* name);
+
+// The computer's host name in the ANSI code page; empty on failure.
+std::string HostName();
+
+// One request to a file chooser. Patterns as "*.txt"; an empty initial
+// folder lets the system choose.
+struct FileDialogRequest {
+  bool save = false;
+  void* owner = nullptr;  // window handle, or null
+  std::u16string title;
+  std::vector<std::pair<std::u16string, std::u16string>> filters;  // description, pattern
+  std::u16string initialFolder;
+  std::u16string defaultExtension;  // save only; appended to a name without one
+};
+
+// What the user sees and answers. The system's implementations are in place
+// from the start (on Linux the window-system ones once the program installs
+// them); tests may replace entries.
+struct UiServices {
+  void (*showMessageBox)(const std::u16string& text, const std::u16string& caption);
+  bool (*chooseFolder)(void* owner, const std::u16string& title, std::u16string& path);
+  bool (*chooseFile)(const FileDialogRequest& request, std::u16string& path);
+  void (*openWithShell)(const std::u16string& target);
+};
+UiServices& Ui();
 
 }  // namespace platform

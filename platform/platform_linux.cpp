@@ -1,12 +1,17 @@
 // Linux side of the platform layer. The ANSI code page is fixed to 936
 // through glibc's iconv, so narrow text and database files hold the same
 // bytes as on the Windows target.
+#include <dlfcn.h>
+#include <fcntl.h>
 #include <iconv.h>
 #include <pwd.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include "platform/platform.h"
@@ -92,11 +97,76 @@ void WriteDebuggerLine(const std::u16string& text) {
   std::fflush(stderr);
 }
 
-void ShowMessageBox(const std::u16string& text, const std::u16string& caption) {
-  // No window system yet at this layer: the box is one line on standard error.
+namespace {
+
+// Without a window system (tools, tests) a message box is a line on standard
+// error, dialogs are cancelled and nothing is opened.
+void MessageBoxLine(const std::u16string& text, const std::u16string& caption) {
   const std::string line = "[" + Utf16ToUtf8(caption) + "] " + Utf16ToUtf8(text) + "\n";
   std::fwrite(line.data(), 1, line.size(), stderr);
   std::fflush(stderr);
+}
+bool NoFolder(void*, const std::u16string&, std::u16string&) { return false; }
+bool NoFile(const FileDialogRequest&, std::u16string&) { return false; }
+void NoShell(const std::u16string&) {}
+
+}  // namespace
+
+UiServices& Ui() {
+  static UiServices services{MessageBoxLine, NoFolder, NoFile, NoShell};
+  return services;
+}
+
+void ShowMessageBox(const std::u16string& text, const std::u16string& caption) {
+  Ui().showMessageBox(text, caption);
+}
+
+InstanceGuard AcquireSingleInstance(const std::u16string& name) {
+  // A lock file per user, in the runtime folder when the session has one.
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  const std::string dir = runtime && *runtime ? runtime : "/tmp";
+  const std::string path = dir + "/" + Utf16ToUtf8(name) + "-" + std::to_string(geteuid()) + ".lock";
+  const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (fd < 0) return InstanceGuard::Unavailable;
+  if (flock(fd, LOCK_EX | LOCK_NB) == 0) return InstanceGuard::First;  // fd stays open: the lock lives on
+  const int error = errno;
+  close(fd);
+  return error == EWOULDBLOCK ? InstanceGuard::AlreadyRunning : InstanceGuard::Unavailable;
+}
+
+const char16_t kDirectorySeparator = u'/';
+
+std::u16string ProgramPath() {
+  std::vector<char> buffer(256);
+  for (;;) {
+    const ssize_t n = readlink("/proc/self/exe", buffer.data(), buffer.size());
+    if (n < 0) return {};
+    if (static_cast<std::size_t>(n) < buffer.size()) return Utf8ToUtf16(std::string_view(buffer.data(), n));
+    buffer.resize(buffer.size() * 2);
+  }
+}
+
+bool SetCurrentDirectory(const std::u16string& dir) { return chdir(Utf16ToUtf8(dir).c_str()) == 0; }
+
+bool FileExists(const std::u16string& path) {
+  struct stat info {};
+  return stat(Utf16ToUtf8(path).c_str(), &info) == 0;
+}
+
+std::string NativePathFromAnsi(const std::string& ansiPath) { return Utf16ToUtf8(AnsiToWide(ansiPath)); }
+
+void RecordProgramDirectory(const std::u16string&) {}
+
+void* LoadSharedLibrary(const std::u16string& path) {
+  return dlopen(Utf16ToUtf8(path).c_str(), RTLD_NOW | RTLD_LOCAL);
+}
+
+void* FindSymbol(void* library, const char* name) { return library ? dlsym(library, name) : nullptr; }
+
+std::string HostName() {
+  char buffer[64] = {};
+  gethostname(buffer, sizeof buffer - 1);
+  return std::string(buffer);
 }
 
 bool AccountName(std::u16string& name, std::size_t capacity) {

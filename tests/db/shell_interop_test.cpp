@@ -2,9 +2,8 @@
 // what the host writes, and the host opens what the shell wrote.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
 #include "tests/db/db_fixture.h"
+#include "tests/support/sqlcipher_shell.h"
 
 namespace vorlix {
 namespace {
@@ -13,14 +12,11 @@ using test::StoredText;
 
 class ShellInteropTest : public test::ProgramFolderTest {
  protected:
-  // Runs the shell on userdata.db with the passphrase and `commands`.
   std::string Shell(const std::string& commands) {
-    const std::string script = dir_.file("script.sql");
-    const std::string output = dir_.file("shell.out");
-    test::WriteFileBytes(script, "PRAGMA key='" + dbPassphrase + "';\n" + commands);
-    const std::string command = "sqlcipher " + dbPath() + " < " + script + " > " + output + " 2>&1";
-    EXPECT_EQ(std::system(command.c_str()), 0) << test::ReadFileBytes(output);
-    return test::ReadFileBytes(output);
+    bool ok = false;
+    const std::string out = test::SqlcipherShell(dbPath(), dbPassphrase, commands, &ok);
+    EXPECT_TRUE(ok) << out;
+    return out;
   }
 };
 
@@ -50,10 +46,9 @@ TEST_F(ShellInteropTest, HostOpensTheShellsFile) {
 TEST_F(ShellInteropTest, ShellWithAnotherKeyCannotRead) {
   ASSERT_TRUE(OpenUserDatabaseAs("alice"));
   userDb.close();
-  const std::string script = dir_.file("wrong.sql");
-  test::WriteFileBytes(script, "PRAGMA key='wrong';\nselect count(*) from configs;\n");
-  const std::string command = "sqlcipher " + dbPath() + " < " + script + " > /dev/null 2>&1";
-  EXPECT_NE(std::system(command.c_str()), 0);
+  bool ok = true;
+  test::SqlcipherShell(dbPath(), "wrong", "select count(*) from configs;\n", &ok);
+  EXPECT_FALSE(ok);
 }
 
 }  // namespace

@@ -1,0 +1,78 @@
+// The Linux program: a GTK main window of 1200x700 holding the engine's web
+// window, started in the same order as on Windows.
+#include <gtk/gtk.h>
+
+#include "app/shell_state.h"
+#include "app/startup.h"
+#include "bridge/text_conversion.h"
+#include "db/user_database.h"
+#include "platform/platform.h"
+#include "platform/ui_gtk.h"
+#include "platform/utf.h"
+
+namespace vorlix {
+namespace {
+
+constexpr int kWindowWidth = 1200;
+constexpr int kWindowHeight = 700;
+
+// Alt with "?" or "/" is taken by the window and never reaches the page.
+gboolean OnKeyPress(GtkWidget*, GdkEventKey* event, gpointer) {
+  const bool alt = (event->state & GDK_MOD1_MASK) != 0;
+  const guint32 character = gdk_keyval_to_unicode(event->keyval);
+  return alt && (character == '?' || character == '/') ? TRUE : FALSE;
+}
+
+void OnMainWindowDestroy(GtkWidget*, gpointer) { PostQuit(); }
+
+bool StartMainWindow() {
+  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  MainWindow = window;
+  gtk_window_set_title(GTK_WINDOW(window), platform::Utf16ToUtf8(WindowTitle()).c_str());
+  gtk_window_set_default_size(GTK_WINDOW(window), kWindowWidth, kWindowHeight);
+  g_signal_connect(window, "destroy", G_CALLBACK(OnMainWindowDestroy), nullptr);
+  g_signal_connect(window, "key-press-event", G_CALLBACK(OnKeyPress), nullptr);
+  gtk_widget_show(window);
+
+  const std::u16string programDir = ProgramDirectoryOf(platform::ProgramPath());
+  platform::SetCurrentDirectory(programDir);
+  platform::RecordProgramDirectory(programDir);
+
+  if (!OpenUserDatabase()) {
+    platform::ShowMessageBox(NarrowToWide(LastDatabaseError()), u"警告");
+    return false;
+  }
+  int width = 0;
+  int height = 0;
+  gtk_window_get_size(GTK_WINDOW(window), &width, &height);
+  if (!StartWebView(width, height, true, programDir)) return false;
+  OpenStartPage(StartPageHtml);
+  return true;
+}
+
+}  // namespace
+
+const std::u16string& WindowTitle() {
+  static const std::u16string title = u"沃利克斯数字键练习工具";
+  return title;
+}
+
+// The main window and the web window may both report their end.
+void PostQuit() {
+  if (gtk_main_level() > 0) gtk_main_quit();
+}
+
+}  // namespace vorlix
+
+int main(int argc, char** argv) {
+  using namespace vorlix;
+  gtk_init(&argc, &argv);  // the command line is otherwise ignored
+  platform::InstallGtkUi();
+  if (platform::AcquireSingleInstance(u"vorlix") == platform::InstanceGuard::AlreadyRunning) {
+    platform::ShowMessageBox(u"您已经运行了一个程序，请勿重复运行!", u"警告");
+    return -1;
+  }
+  if (!StartMainWindow()) return 0;
+  gtk_main();
+  return 0;
+}

@@ -1,0 +1,11 @@
+// Storage of the shell's process-wide handles.
+#include "app/shell_state.h"
+
+namespace vorlix {
+
+wkeWindowHandle MainWindow = nullptr;
+wkeWebView MainWebView = nullptr;
+wkeWindowHandle WebWindow = nullptr;
+bool UsePackage = true;
+
+}  // namespace vorlix

@@ -1,0 +1,14 @@
+// The process-wide handles of the application shell, set once during the
+// start and kept until the process ends.
+#pragma once
+
+#include "app/webview_api.h"
+
+namespace vorlix {
+
+extern wkeWindowHandle MainWindow;  // the top-level window
+extern wkeWebView MainWebView;      // null until the start page is opened
+extern wkeWindowHandle WebWindow;   // the web view's own window
+extern bool UsePackage;             // serve the page application from the package
+
+}  // namespace vorlix

@@ -1,0 +1,78 @@
+// Engine start and start page, in the order the host relies on: the request
+// hook is registered before the start page's script can ask for anything.
+#include "app/startup.h"
+
+#include "app/load_webview.h"
+#include "app/shell_state.h"
+#include "bridge/script_functions.h"
+#include "package/package.h"
+#include "package/request_hook.h"
+#include "platform/platform.h"
+
+namespace vorlix {
+namespace {
+
+#if defined(_WIN32)
+constexpr char16_t kEngineLibraryName[] = u"webview.dll";
+#else
+constexpr char16_t kEngineLibraryName[] = u"webview.so";
+#endif
+
+// Set by StartWebView, used when the web window is created.
+int webWindowWidth = 0;
+int webWindowHeight = 0;
+
+}  // namespace
+
+const char StartPageHtml[] =
+    "<html><head><title>Index</title></head><body style='text-align:center;'>Loading..."
+    "<script>location.href='source/tools.html';</script></body></html>";
+
+std::u16string ProgramDirectoryOf(const std::u16string& programPath) {
+  const std::u16string::size_type last = programPath.rfind(platform::kDirectorySeparator);
+  return last == std::u16string::npos ? programPath : programPath.substr(0, last);
+}
+
+std::u16string EngineLibraryPath(const std::u16string& programDir) {
+  // Formed as plain text, so no character of the folder is read as a format.
+  return programDir + u"/" + kEngineLibraryName;
+}
+
+bool StartWebView(int width, int height, bool usePackage, const std::u16string& programDir) {
+  UsePackage = usePackage;
+  const std::u16string library = EngineLibraryPath(programDir);
+  if (!platform::FileExists(library)) {
+    platform::ShowMessageBox(u"程序目录下缺少" + std::u16string(kEngineLibraryName), u"错误");
+    return false;
+  }
+  if (UsePackage && !LoadPackage()) return false;
+  // A library that is there but cannot be loaded would leave an empty
+  // window for good: say so and stop instead.
+  if (!LoadWebViewApi(library)) {
+    platform::ShowMessageBox(u"无法加载" + std::u16string(kEngineLibraryName), u"错误");
+    return false;
+  }
+  webWindowWidth = width;
+  webWindowHeight = height;
+  BindScriptFunctions();
+  return true;
+}
+
+void OpenStartPage(const std::string& html) {
+  WebViewApi& wke = Wke();
+  if (!wke.wkeCreateWebWindow) return;  // the engine never loaded
+  if (!MainWebView) {
+    MainWebView = wke.wkeCreateWebWindow(WKE_WINDOW_TYPE_CONTROL, MainWindow, 0, 0, webWindowWidth,
+                                         webWindowHeight);
+  }
+  wke.wkeLoadHTML(MainWebView, html.c_str());
+  wke.wkeSetWindowTitleW(MainWebView, WindowTitle().c_str());
+  wke.wkeOnLoadUrlBegin(MainWebView, OnLoadUrlBegin, nullptr);
+  wke.wkeOnWindowDestroy(MainWebView, OnWebWindowDestroy, nullptr);
+  wke.wkeShowWindow(MainWebView, true);
+  WebWindow = wke.wkeGetWindowHandle(MainWebView);
+}
+
+void WKE_CALL OnWebWindowDestroy(wkeWebView, void*) { PostQuit(); }
+
+}  // namespace vorlix

@@ -1,0 +1,37 @@
+// The start of the engine and the start page, shared by the systems' entry
+// files; the window and the message loop are theirs.
+#pragma once
+
+#include <string>
+
+#include "app/webview_api.h"
+
+namespace vorlix {
+
+// The whole start page; its redirect brings up the page application.
+extern const char StartPageHtml[];
+
+// The program directory: the program path before its last separator.
+std::u16string ProgramDirectoryOf(const std::u16string& programPath);
+
+// The engine library in the program directory.
+std::u16string EngineLibraryPath(const std::u16string& programDir);
+
+// Checks for the engine library, loads the package (when usePackage), loads
+// the engine and binds the script functions. False when the start must stop;
+// the reason has been shown.
+bool StartWebView(int width, int height, bool usePackage, const std::u16string& programDir);
+
+// Creates the web window in MainWindow on first use, loads `html` and
+// registers the request hook and the window-destroy callback.
+void OpenStartPage(const std::string& html);
+
+void WKE_CALL OnWebWindowDestroy(wkeWebView view, void* param);
+
+// The main window's title; each system's entry file has it.
+const std::u16string& WindowTitle();
+
+// Ends the message loop with exit code 0; each system's entry file has it.
+void PostQuit();
+
+}  // namespace vorlix

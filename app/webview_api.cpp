@@ -1,0 +1,55 @@
+// The engine's entry-point table and its loading by name.
+#include "app/webview_api.h"
+
+#include <string_view>
+#include <type_traits>
+
+#include "app/load_webview.h"
+#include "platform/platform.h"
+#include "platform/utf.h"
+
+namespace vorlix {
+namespace {
+
+// Stand-in for an entry point the library lacks: does nothing and gives the
+// type's zero (a null view, no text, an empty script value).
+template <typename Function>
+struct Missing;
+
+template <typename Result, typename... Args>
+struct Missing<Result(WKE_CALL*)(Args...)> {
+  static Result WKE_CALL Call(Args...) {
+    if constexpr (!std::is_void_v<Result>) return Result{};
+  }
+};
+
+template <typename Function>
+void Resolve(void* library, const char* name, Function& slot) {
+  slot = reinterpret_cast<Function>(platform::FindSymbol(library, name));
+  if (slot) return;
+  platform::ShowMessageBox(u"wke api not found", platform::Utf8ToUtf16(name));
+  slot = &Missing<Function>::Call;
+}
+
+}  // namespace
+
+WebViewApi& Wke() {
+  static WebViewApi api;
+  return api;
+}
+
+bool LoadWebViewApi(const std::u16string& libraryPath) {
+  void* library = platform::LoadSharedLibrary(libraryPath);
+  if (!library) return false;
+  WebViewApi& api = Wke();
+  Resolve(library, "wkeInitializeEx", api.wkeInitializeEx);
+  api.wkeInitializeEx(nullptr);
+  // The engine is initialised before the rest is looked up.
+#define VORLIX_RESOLVE(ret, name, params) \
+  if (std::string_view(#name) != "wkeInitializeEx") Resolve(library, #name, api.name);
+  VORLIX_WEBVIEW_ENTRY_POINTS(VORLIX_RESOLVE)
+#undef VORLIX_RESOLVE
+  return true;
+}
+
+}  // namespace vorlix

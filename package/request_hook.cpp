@@ -1,0 +1,42 @@
+// The request hook: file:// addresses below a "source/" segment are looked up
+// in the package index; everything else goes on as the engine would load it.
+#include "package/request_hook.h"
+
+#include <string>
+#include <string_view>
+
+#include "app/shell_state.h"
+#include "bridge/text_conversion.h"
+#include "package/entry_name.h"
+#include "package/package.h"
+#include "platform/platform.h"
+
+namespace vorlix {
+
+bool WKE_CALL OnLoadUrlBegin(wkeWebView, void*, const char* url, wkeNetJob job) {
+  // Nothing may unwind into the engine.
+  try {
+    const std::string address = url ? url : "";
+    platform::WriteDebuggerLine(u"OnLoadUrlBegin  " + NarrowToWide(address) + u"\r\n");
+    if (!UsePackage || address.find("file://") == std::string::npos) return false;
+
+    const NormalizedName name = NormalizeEntryName(address.substr(0, address.find('?')));
+    constexpr std::string_view kSourceFolder = "source/";
+    const std::string::size_type source = name.key.find(kSourceFolder);
+    if (source == std::string::npos) return false;
+    const std::string key = name.key.substr(source + kSourceFolder.size());
+    platform::WriteDebuggerLine(u"Url Loction  " + NarrowToWide(key) + u"\r\n");
+
+    const PackageEntry* entry = ProcessPackageIndex().Find(key);
+    if (!entry) return false;
+    Wke().wkeNetSetMIMEType(job, entry->mimeType.c_str());
+    // The engine reads the body straight from the entry, which lives as long
+    // as the process.
+    Wke().wkeNetSetData(job, entry->bytes.get(), static_cast<int>(entry->length));
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+}  // namespace vorlix
