@@ -51,6 +51,11 @@ bool FileExists(const std::u16string& path);
 // same bytes on Windows; UTF-8 on Linux).
 std::string NativePathFromAnsi(const std::string& ansiPath);
 
+// Moves the file `from` over `to` in one step, replacing an existing `to`;
+// both in the C runtime's form (see NativePathFromAnsi). POSIX rename
+// replaces, the Windows C runtime's rename refuses an existing target.
+bool MoveFileReplacing(const std::string& from, const std::string& to);
+
 // Where the program directory is recorded for other programs (the registry
 // on Windows; nothing on Linux). Failures are silent.
 void RecordProgramDirectory(const std::u16string& dir);

@@ -36,9 +36,10 @@ class Converter {
   bool ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
 
   // Converts all of `in`; a sequence the target lacks, or an invalid or cut
-  // short input sequence, becomes `fallback` and `skip(in)` input bytes go.
+  // short input sequence, loses `skip(rest)` input bytes and gives one '?',
+  // or two for a four-byte UTF-8 sequence (a pair of UTF-16 units).
   template <typename Skip>
-  bool Run(std::string_view in, std::string_view fallback, std::string& out, Skip skip) {
+  bool Run(std::string_view in, std::string& out, Skip skip) {
     if (!ok()) return false;
     iconv(cd_, nullptr, nullptr, nullptr, nullptr);
     char* src = const_cast<char*>(in.data());
@@ -53,7 +54,7 @@ class Converter {
       if (errno == E2BIG) continue;
       if (errno != EILSEQ && errno != EINVAL) return false;
       const std::size_t n = skip(std::string_view(src, srcLeft));
-      out.append(fallback);
+      out.append(n == 4 ? "??" : "?");
       src += n;
       srcLeft -= n;
       iconv(cd_, nullptr, nullptr, nullptr, nullptr);
@@ -76,18 +77,19 @@ std::size_t Utf8SequenceLength(std::string_view rest) {
 std::string WideToCodePage(unsigned codePage, std::u16string_view text) {
   if (codePage == kUtf8CodePage) return Utf16ToUtf8(text);
   if (codePage != kAnsiCodePage && codePage != 936) return {};
-  // Lone surrogates have no GBK form either; they reach iconv as U+FFFD,
-  // which it refuses, and come out as '?' like every unmappable character.
+  // Unmappable characters become one '?' per UTF-16 unit, as the system's
+  // conversion gives them: a character beyond the BMP (four UTF-8 bytes, two
+  // units) gives "??". Lone surrogates reach iconv as U+FFFD and give '?'.
   static Converter toAnsi(kAnsiCharset, "UTF-8");
   std::string out;
-  if (!toAnsi.Run(Utf16ToUtf8(text), "?", out, Utf8SequenceLength)) return {};
+  if (!toAnsi.Run(Utf16ToUtf8(text), out, Utf8SequenceLength)) return {};
   return out;
 }
 
 std::u16string AnsiToWide(std::string_view text) {
   static Converter fromAnsi("UTF-8", kAnsiCharset);
   std::string utf8;
-  if (!fromAnsi.Run(text, "?", utf8, [](std::string_view) { return std::size_t{1}; })) return {};
+  if (!fromAnsi.Run(text, utf8, [](std::string_view) { return std::size_t{1}; })) return {};
   return Utf8ToUtf16(utf8);
 }
 
@@ -154,6 +156,10 @@ bool FileExists(const std::u16string& path) {
 }
 
 std::string NativePathFromAnsi(const std::string& ansiPath) { return Utf16ToUtf8(AnsiToWide(ansiPath)); }
+
+bool MoveFileReplacing(const std::string& from, const std::string& to) {
+  return std::rename(from.c_str(), to.c_str()) == 0;
+}
 
 void RecordProgramDirectory(const std::u16string&) {}
 

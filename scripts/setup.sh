@@ -7,6 +7,7 @@ packages=(
   libsqlcipher-dev sqlcipher
   libjsoncpp-dev
   libgtest-dev googletest
+  libgtk-3-dev xvfb xauth xdotool
 )
 
 missing=()

@@ -34,7 +34,7 @@ INSTANTIATE_TEST_SUITE_P(
         WideCase{"TwoChineseCharsAreFourGbkBytes", u"中国", kAnsiCodePage, "\xD6\xD0\xB9\xFA"},
         WideCase{"EuroSignIsOneByteIn936", u"\u20AC", kAnsiCodePage, "\x80"},
         WideCase{"CharacterMissingFrom936IsQuestionMark", u"a\u0E01b", kAnsiCodePage, "a?b"},
-        WideCase{"SurrogatePairMissingFrom936IsOneQuestionMark", u"x\U0001F600y", kAnsiCodePage, "x?y"},
+        WideCase{"SurrogatePairMissingFrom936IsQuestionMarkPerUnit", u"x\U0001F600y", kAnsiCodePage, "x??y"},
         WideCase{"LoneSurrogateIn936IsQuestionMark", std::u16string(u"a") + char16_t(0xD800) + u"b",
                  kAnsiCodePage, "a?b"},
         WideCase{"Utf8GivesUtf8Bytes", u"中\U0001F600", kUtf8CodePage, "\xE4\xB8\xAD\xF0\x9F\x98\x80"},

@@ -1,0 +1,115 @@
+// Desktop services for the page: the debug flag, the developer tools, the
+// folder and file dialogs, and opening links and documents.
+#include <cstdio>
+#include <string>
+
+#include "app/shell_state.h"
+#include "bridge/devtools_page.h"
+#include "bridge/script_args.h"
+#include "bridge/script_handlers.h"
+#include "platform/platform.h"
+
+namespace vorlix {
+
+const char16_t DevToolsPagePath[] = VORLIX_DEVTOOLS_PAGE_PATH_LITERAL;
+
+namespace {
+
+// The dialogs' path buffers hold 260 UTF-16 units, terminator included.
+constexpr std::size_t kPathUnits = 260;
+
+struct FilterPair {
+  const char16_t* description;
+  const char16_t* pattern;
+};
+
+// One row of a file-type table; the last row (no key) serves every other
+// key, the empty one and a missing argument alike.
+struct FileType {
+  const char* key;
+  FilterPair filters[2];  // the second may be absent
+  const char16_t* defaultExtension;
+};
+
+const FileType kOpenTypes[] = {
+    {"txt", {{u"文本文件(*.txt)", u"*.txt"}}, nullptr},
+    {"doc", {{u"word文件(*.doc)", u"*.doc"}, {u"word文件(*.docx)", u"*.docx"}}, nullptr},
+    {"xls", {{u"excel文件(*.xls)", u"*.xls"}, {u"excel文件(*.xlsx)", u"*.xlsx"}}, nullptr},
+    {"csv", {{u"CSV文件(*.csv)", u"*.csv"}}, nullptr},
+    {nullptr, {{u"所有文件(*.*)", u"*.*"}}, nullptr},
+};
+
+const FileType kSaveTypes[] = {
+    {"txt", {{u"文本文件(*.txt)", u"*.txt"}}, u"txt"},
+    {"docx", {{u"word文件(*.docx)", u"*.docx"}}, u"docx"},
+    {"xlsx", {{u"excel文件(*.xlsx)", u"*.xlsx"}}, u"xlsx"},
+    {"csv", {{u"CSV文件(*.csv)", u"*.csv"}}, u"csv"},
+    {nullptr, {{u"所有文件(*.*)", u"*.*"}}, u"txt"},
+};
+
+// Keys are compared byte for byte, case included.
+template <std::size_t N>
+const FileType& FileTypeFor(const FileType (&table)[N], const std::string& key) {
+  for (const FileType& row : table) {
+    if (!row.key || key == row.key) return row;
+  }
+  return table[N - 1];
+}
+
+// Asked at every call: the web view's window may change.
+void* DialogOwner() { return MainWebView ? Wke().wkeGetWindowHandle(MainWebView) : nullptr; }
+
+jsValue ChooseFile(jsExecState es, bool save) {
+  const int count = Wke().jsArgCount(es);
+  const std::string key = count > 0 ? ScriptArgKey(es, 0) : std::string();
+  std::u16string folder = count > 1 ? ScriptArgWide(es, 1) : std::u16string();
+  // A folder that does not fit the dialog's buffer is not offered at all
+  // rather than cut short into another folder.
+  if (folder.size() >= kPathUnits) folder.clear();
+
+  const FileType& type = FileTypeFor(save ? kSaveTypes : kOpenTypes, key);
+  platform::FileDialogRequest request;
+  request.save = save;
+  request.owner = DialogOwner();
+  request.title = save ? u"保存文件" : u"请选择文件";
+  for (const FilterPair& filter : type.filters) {
+    if (filter.description) request.filters.emplace_back(filter.description, filter.pattern);
+  }
+  request.initialFolder = std::move(folder);
+  if (save) request.defaultExtension = type.defaultExtension;
+
+  std::u16string path;
+  if (!platform::Ui().chooseFile(request, path)) return Wke().jsNull();
+  return ScriptString(es, path);
+}
+
+}  // namespace
+
+jsValue jsIsDebug(jsExecState) { return Wke().jsBoolean(false); }
+
+void WKE_CALL OnShowDevTool(wkeWebView, void*) noexcept { std::printf("OnShowDevTool\n"); }
+
+jsValue jsDevTools(jsExecState) {
+  std::printf("jsDevTools\n");
+  Wke().wkeShowDevtools(MainWebView, DevToolsPagePath, OnShowDevTool, nullptr);
+  return Wke().jsNull();
+}
+
+jsValue jsSelectDir(jsExecState es) {
+  std::u16string path;
+  if (!platform::Ui().chooseFolder(DialogOwner(), u"选择文件夹", path)) return Wke().jsNull();
+  return ScriptString(es, path);
+}
+
+jsValue jsSelectFile(jsExecState es) { return ChooseFile(es, false); }
+
+jsValue jsGetSaveFile(jsExecState es) { return ChooseFile(es, true); }
+
+jsValue jsOpenUrl(jsExecState es) {
+  if (Wke().jsArgCount(es) < 1) return Wke().jsNull();
+  platform::Ui().openWithShell(ScriptArgWide(es, 0));
+  // What the shell made of it is its own affair; it shows its own errors.
+  return Wke().jsBoolean(true);
+}
+
+}  // namespace vorlix

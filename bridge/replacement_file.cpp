@@ -1,0 +1,118 @@
+// Temporary file beside the target, then one rename over it.
+#include "bridge/replacement_file.h"
+
+#include <cerrno>
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <utility>
+
+#include "platform/platform.h"
+
+namespace vorlix {
+namespace {
+
+namespace fs = std::filesystem;
+
+#ifdef _WIN32
+constexpr const char* kCreateMode = "wb";
+#else
+constexpr const char* kCreateMode = "wbx";  // also refuses a name made meanwhile
+#endif
+
+// Names need not be unpredictable, only unlikely to meet an existing file.
+std::string UniqueSuffix() {
+  static std::uint32_t counter = 0;
+  const auto ticks = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+  std::uint64_t mixed = ticks ^ (static_cast<std::uint64_t>(++counter) * 0x9E3779B97F4A7C15ULL);
+  mixed ^= mixed >> 29;
+  static const char kHex[] = "0123456789abcdef";
+  std::string suffix;
+  for (int i = 0; i < 8; ++i) {
+    suffix += kHex[mixed & 0xF];
+    mixed >>= 4;
+  }
+  return suffix;
+}
+
+// A link is written through: its target gets the new contents and the link
+// stays a link.
+std::string ResolvedTarget(const std::string& target) {
+  try {
+    const fs::path path(target);
+    if (fs::is_symlink(path)) return fs::canonical(path).string();
+  } catch (...) {
+    // A link to nowhere is replaced like a missing file.
+  }
+  return target;
+}
+
+// The new file keeps the old one's permission bits, as overwriting it would.
+void KeepPermissions(const std::string& from, const std::string& to) {
+  try {
+    std::error_code error;
+    const fs::file_status status = fs::status(fs::path(from), error);
+    if (!error && fs::exists(status)) fs::permissions(fs::path(to), status.permissions(), error);
+  } catch (...) {
+  }
+}
+
+}  // namespace
+
+ReplacementFile::ReplacementFile(std::string target) : target_(std::move(target)) {}
+
+ReplacementFile::~ReplacementFile() {
+  if (file_) std::fclose(file_);
+  if (!committed_ && !temporary_.empty()) std::remove(temporary_.c_str());
+}
+
+bool ReplacementFile::open() {
+  if (target_.empty() || file_ || committed_) return false;
+  target_ = ResolvedTarget(target_);
+  // Opened for update, never truncated: only to learn whether it could be
+  // written, as opening it for writing would have shown.
+  if (std::FILE* existing = std::fopen(target_.c_str(), "r+b")) {
+    std::fclose(existing);
+  } else if (errno != ENOENT) {
+    return false;
+  }
+  for (int attempt = 0; attempt < 16; ++attempt) {
+    std::string candidate = target_ + ".~" + UniqueSuffix() + ".tmp";
+    if (std::FILE* taken = std::fopen(candidate.c_str(), "rb")) {
+      std::fclose(taken);
+      continue;
+    }
+    file_ = std::fopen(candidate.c_str(), kCreateMode);
+    if (file_) {
+      temporary_ = std::move(candidate);
+      return true;
+    }
+    if (errno != EEXIST) return false;
+  }
+  return false;
+}
+
+bool ReplacementFile::write(const std::string& bytes) {
+  if (!file_ || failed_) return false;
+  if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) failed_ = true;
+  return !failed_;
+}
+
+bool ReplacementFile::commit() {
+  if (!file_) return false;
+  bool written = !failed_ && std::fflush(file_) == 0 && !std::ferror(file_);
+  written = std::fclose(file_) == 0 && written;
+  file_ = nullptr;
+  if (written) {
+    KeepPermissions(target_, temporary_);
+    if (platform::MoveFileReplacing(temporary_, target_)) {
+      committed_ = true;
+      return true;
+    }
+  }
+  std::remove(temporary_.c_str());
+  temporary_.clear();
+  return false;
+}
+
+}  // namespace vorlix

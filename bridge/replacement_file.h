@@ -1,0 +1,39 @@
+// A file written beside its target and put in the target's place only once
+// it is complete, so a failed write leaves the earlier file as it was.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+namespace vorlix {
+
+class ReplacementFile {
+ public:
+  // `target` as the C runtime's file calls take it.
+  explicit ReplacementFile(std::string target);
+  // An uncommitted temporary file is closed and removed.
+  ~ReplacementFile();
+  ReplacementFile(const ReplacementFile&) = delete;
+  ReplacementFile& operator=(const ReplacementFile&) = delete;
+
+  // False when the target exists but cannot be written (a folder, no
+  // permission, locked), or no temporary file can be made beside it.
+  bool open();
+  // Writes all of `bytes`; false, and every later call too, once one fails.
+  bool write(const std::string& bytes);
+  // Closes the temporary file and moves it over the target in one step
+  // (platform::MoveFileReplacing). False when a write, the close or the
+  // move failed; the temporary is then removed.
+  bool commit();
+
+  const std::string& temporaryPath() const { return temporary_; }
+
+ private:
+  std::string target_;
+  std::string temporary_;
+  std::FILE* file_ = nullptr;
+  bool failed_ = false;
+  bool committed_ = false;
+};
+
+}  // namespace vorlix

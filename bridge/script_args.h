@@ -1,0 +1,25 @@
+// How a script function reads its arguments and makes its result. Every
+// text the engine lends is copied before the next engine call.
+#pragma once
+
+#include <string>
+
+#include "app/webview_api.h"
+
+namespace vorlix {
+
+// Free text: the argument's UTF-16 text in the ANSI code page. For JSON
+// texts, where-texts and paths. Does not ask the argument count.
+std::string ScriptArgText(jsExecState es, int index);
+
+// Key text: the engine's own narrow text, for short ASCII keys (table names,
+// column and order lists, file-type keys).
+std::string ScriptArgKey(jsExecState es, int index);
+
+// Wide text: the UTF-16 text as it is, for texts handed on to the system.
+std::u16string ScriptArgWide(jsExecState es, int index);
+
+// A script string holding `text` up to its first zero unit.
+jsValue ScriptString(jsExecState es, const std::u16string& text);
+
+}  // namespace vorlix

@@ -1,0 +1,90 @@
+// The six table functions: argument forms and counts, then exactly one
+// table operation, whose result goes back to the script as it is.
+#include <cstdio>
+#include <string>
+#include <utility>
+
+#include "bridge/json_text.h"
+#include "bridge/script_args.h"
+#include "bridge/script_handlers.h"
+#include "bridge/text_conversion.h"
+#include "db/table_operations.h"
+
+namespace vorlix {
+namespace {
+
+// An optional free-text argument: empty unless the call passed it.
+std::string OptionalText(jsExecState es, int count, int index) {
+  return count > index ? ScriptArgText(es, index) : std::string();
+}
+
+// The row of an insert or update. A text that is not JSON is refused here,
+// after the reader's report, with the line that names the text.
+bool ParseRow(const std::string& text, Json::Value& row) {
+  if (ParseJsonText(text, row)) return true;
+  static const std::string message = AnsiFromUtf8("json转换失败");
+  std::printf("%s%s\n", message.c_str(), text.c_str());
+  return false;
+}
+
+}  // namespace
+
+jsValue jsTableQuery(jsExecState es) {
+  const int count = Wke().jsArgCount(es);
+  if (count < 2) return Wke().jsNull();
+  std::string table = ScriptArgKey(es, 0);
+  std::string columns = ScriptArgKey(es, 1);
+  std::string where = OptionalText(es, count, 2);
+  std::string order = count > 3 ? ScriptArgKey(es, 3) : std::string();
+  const std::string rows = TableQuery(std::move(table), std::move(columns), std::move(where), std::move(order));
+  return ScriptString(es, NarrowToWide(rows));
+}
+
+jsValue jsTableGetOne(jsExecState es) {
+  const int count = Wke().jsArgCount(es);
+  if (count < 2) return Wke().jsNull();
+  std::string table = ScriptArgKey(es, 0);
+  std::string columns = ScriptArgKey(es, 1);
+  std::string where = OptionalText(es, count, 2);
+  const std::string row = TableGetOne(std::move(table), std::move(columns), std::move(where));
+  return ScriptString(es, NarrowToWide(row));
+}
+
+jsValue jsTableCount(jsExecState es) {
+  const int count = Wke().jsArgCount(es);
+  if (count < 1) return Wke().jsInt(0);
+  std::string table = ScriptArgKey(es, 0);
+  std::string where = OptionalText(es, count, 1);
+  return Wke().jsInt(TableCount(std::move(table), std::move(where)));
+}
+
+jsValue jsTableInsert(jsExecState es) {
+  if (Wke().jsArgCount(es) < 2) return Wke().jsBoolean(false);
+  std::string table = ScriptArgKey(es, 0);
+  const std::string text = ScriptArgText(es, 1);
+  Json::Value row;
+  if (!ParseRow(text, row)) return Wke().jsBoolean(false);
+  // A row that parses but is no object (nor null) is TableInsert's to refuse.
+  return Wke().jsBoolean(TableInsert(std::move(table), std::move(row)));
+}
+
+jsValue jsTableUpdate(jsExecState es) {
+  const int count = Wke().jsArgCount(es);
+  if (count < 2) return Wke().jsBoolean(false);
+  std::string table = ScriptArgKey(es, 0);
+  const std::string text = ScriptArgText(es, 1);
+  std::string where = OptionalText(es, count, 2);
+  Json::Value row;
+  if (!ParseRow(text, row)) return Wke().jsBoolean(false);
+  return Wke().jsBoolean(TableUpdate(std::move(table), std::move(row), std::move(where)));
+}
+
+jsValue jsTableDelete(jsExecState es) {
+  const int count = Wke().jsArgCount(es);
+  if (count < 1) return Wke().jsBoolean(false);
+  std::string table = ScriptArgKey(es, 0);
+  std::string where = OptionalText(es, count, 1);
+  return Wke().jsBoolean(TableDelete(std::move(table), std::move(where)));
+}
+
+}  // namespace vorlix

@@ -1,0 +1,201 @@
+// The six table functions against a real user database: statements built
+// from their arguments, Chinese text both ways, rows that are not JSON, and
+// the database's failures as the script sees them.
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+#include "bridge/json_text.h"
+#include "bridge/text_conversion.h"
+#include "db/user_database.h"
+#include "platform/platform.h"
+#include "tests/bridge/script_fixture.h"
+#include "tests/support/stdout_capture.h"
+
+namespace vorlix {
+namespace {
+
+using test::Ansi;
+using test::Bool;
+using test::Int;
+using test::OutputCapture;
+using test::StoredText;
+using test::Str;
+
+class TableFunctionsTest : public test::ScriptFunctionTest {
+ protected:
+  static int Rows(const char* table) { return userDb.execInt((std::string("select count(*) from ") + table).c_str()); }
+
+  // What the reader reports for a text it refuses.
+  static std::string ReaderReport(const std::string& text) {
+    OutputCapture capture;
+    Json::Value ignored;
+    EXPECT_FALSE(ParseJsonText(text, ignored));
+    return capture.out();
+  }
+};
+
+TEST_F(TableFunctionsTest, ChineseTextIsStoredAsGbkAndReadBackUnchanged) {
+  OutputCapture capture;
+  EXPECT_EQ(Call("jsTableInsert", {u"records", u"{\"typedesc\":\"数字练习\",\"errstr\":\"12\"}"}), Bool(true));
+  EXPECT_EQ(Call("jsTableQuery", {u"records", u"typedesc,errstr"}),
+            Str(u"[{\"errstr\":\"12\",\"typedesc\":\"数字练习\"}]"));
+  EXPECT_EQ(StoredText("select hex(typedesc) from records"), "CAFDD7D6C1B7CFB0");
+}
+
+TEST_F(TableFunctionsTest, WhereTextReachesTheStatementInTheAnsiCodePage) {
+  userDb.execCommand(("insert into records(typedesc) values('" + Ansi("数字练习") + "')").c_str());
+  OutputCapture capture;
+  EXPECT_EQ(Call("jsTableQuery", {u"records", u"id", u"typedesc='数字练习'"}), Str(u"[{\"id\":1}]"));
+  EXPECT_EQ(Call("jsTableCount", {u"records", u"typedesc='数字练习'"}), Int(1));
+  EXPECT_EQ(capture.out(), "TableQuery: SELECT id FROM records WHERE typedesc='" + Ansi("数字练习") +
+                               "'\nJSON==>[{\"id\":1}]\n" + "TableCount: SELECT count(*) FROM records WHERE typedesc='" +
+                               Ansi("数字练习") + "'\n");
+}
+
+TEST_F(TableFunctionsTest, KeyTextsAreTheEnginesNarrowTextByteForByte) {
+  OutputCapture capture;
+  Call("jsTableGetOne", {u"configs", u"'中' AS k"});
+  // UTF-8, not GBK: keys are not converted.
+  EXPECT_EQ(capture.out().rfind("TableGetOne: SELECT '\xE4\xB8\xAD' AS k FROM configs\n", 0), 0u) << capture.out();
+}
+
+struct QueryCase {
+  const char* label;
+  friend void PrintTo(const QueryCase& c, std::ostream* os) { *os << c.label; }
+  std::vector<std::u16string> args;
+  std::string line;
+};
+
+class QueryStatements : public TableFunctionsTest, public testing::WithParamInterface<QueryCase> {};
+
+TEST_P(QueryStatements, OptionalPartsOnlyWhenPassedAndNotEmpty) {
+  OutputCapture capture;
+  EXPECT_EQ(Call("jsTableQuery", GetParam().args), Str(u"[]"));
+  EXPECT_EQ(capture.out(), GetParam().line + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, QueryStatements,
+    testing::Values(QueryCase{"TwoArguments", {u"records", u"id"}, "TableQuery: SELECT id FROM records"},
+                    QueryCase{"EmptyWhere", {u"records", u"id", u""}, "TableQuery: SELECT id FROM records"},
+                    QueryCase{"EmptyWhereAndOrder", {u"records", u"id", u"", u""}, "TableQuery: SELECT id FROM records"},
+                    QueryCase{"Where", {u"records", u"id", u"id>0"}, "TableQuery: SELECT id FROM records WHERE id>0"},
+                    QueryCase{"OrderAlone",
+                              {u"records", u"id", u"", u"id DESC"},
+                              "TableQuery: SELECT id FROM records ORDER BY id DESC"},
+                    QueryCase{"WhereAndOrder",
+                              {u"records", u"id", u"id>0", u"id DESC"},
+                              "TableQuery: SELECT id FROM records WHERE id>0 ORDER BY id DESC"}),
+    [](const testing::TestParamInfo<QueryCase>& param) { return param.param.label; });
+
+TEST_F(TableFunctionsTest, QueryRowsAndGetOneRow) {
+  userDb.execCommand("insert into records(category, speed) values(1, 2.5), (2, 3)");
+  OutputCapture capture;
+  EXPECT_EQ(Call("jsTableQuery", {u"records", u"category,speed", u"", u"id DESC"}),
+            Str(u"[{\"category\":2,\"speed\":3.0},{\"category\":1,\"speed\":2.5}]"));
+  EXPECT_EQ(Call("jsTableGetOne", {u"records", u"category", u"id=2"}), Str(u"{\"category\":2}"));
+  EXPECT_EQ(Call("jsTableGetOne", {u"records", u"category"}), Str(u"{\"category\":1}"));
+}
+
+TEST_F(TableFunctionsTest, NoMatchingRowAndDatabaseErrorGiveTheSameTexts) {
+  OutputCapture capture;
+  EXPECT_EQ(Call("jsTableQuery", {u"records", u"id", u"id=99"}), Str(u"[]"));
+  EXPECT_EQ(Call("jsTableGetOne", {u"records", u"id", u"id=99"}), Str(u"{}"));
+  EXPECT_EQ(Call("jsTableQuery", {u"nosuch", u"id"}), Str(u"[]"));
+  EXPECT_EQ(Call("jsTableGetOne", {u"nosuch", u"id"}), Str(u"{}"));
+  EXPECT_EQ(Call("jsTableCount", {u"nosuch"}), Int(-1));
+  EXPECT_EQ(Call("jsTableInsert", {u"nosuch", u"{\"a\":1}"}), Bool(false));
+  EXPECT_EQ(Call("jsTableUpdate", {u"nosuch", u"{\"a\":1}"}), Bool(false));
+  EXPECT_EQ(Call("jsTableDelete", {u"nosuch"}), Bool(false));
+  EXPECT_EQ(lastDbError, "execQuery database error:SQLITE_ERROR[1]: no such table: nosuch");
+}
+
+TEST_F(TableFunctionsTest, CountAllOrMatching) {
+  userDb.execCommand("insert into records(category) values(1), (1), (2)");
+  OutputCapture capture;
+  EXPECT_EQ(Call("jsTableCount", {u"records"}), Int(3));
+  EXPECT_EQ(Call("jsTableCount", {u"records", u""}), Int(3));
+  EXPECT_EQ(Call("jsTableCount", {u"records", u"category=1"}), Int(2));
+}
+
+TEST_F(TableFunctionsTest, UpdateEveryRowOrTheMatchingOnes) {
+  userDb.execCommand("insert into records(category) values(1), (2), (3)");
+  OutputCapture capture;
+  EXPECT_EQ(Call("jsTableUpdate", {u"records", u"{\"errnum\":5}"}), Bool(true));
+  EXPECT_EQ(userDb.execInt("select count(*) from records where errnum=5"), 3);
+  EXPECT_EQ(Call("jsTableUpdate", {u"records", u"{\"errnum\":7,\"typedesc\":\"改\"}", u"category>=2"}), Bool(true));
+  EXPECT_EQ(userDb.execInt("select count(*) from records where errnum=7"), 2);
+  EXPECT_EQ(StoredText("select hex(typedesc) from records where id=3"), "B8C4");
+}
+
+TEST_F(TableFunctionsTest, DeleteEveryRowOrTheMatchingOnes) {
+  userDb.execCommand("insert into records(category) values(1), (2), (3)");
+  OutputCapture capture;
+  EXPECT_EQ(Call("jsTableDelete", {u"records", u"category=2"}), Bool(true));
+  EXPECT_EQ(Rows("records"), 2);
+  EXPECT_EQ(Call("jsTableDelete", {u"records"}), Bool(true));
+  EXPECT_EQ(Rows("records"), 0);
+}
+
+struct BadRowCase {
+  const char* label;
+  friend void PrintTo(const BadRowCase& c, std::ostream* os) { *os << c.label; }
+  const char* name;
+  std::u16string row;
+};
+
+class RowsThatAreNotJson : public TableFunctionsTest, public testing::WithParamInterface<BadRowCase> {};
+
+TEST_P(RowsThatAreNotJson, AreRefusedWithTwoLinesAndNoStatement) {
+  const BadRowCase& c = GetParam();
+  userDb.execCommand("insert into records(category) values(1)");
+  const std::string narrow = WideToNarrow(c.row, platform::kAnsiCodePage);
+  const std::string report = ReaderReport(narrow);
+  OutputCapture capture;
+  EXPECT_EQ(Call(c.name, {u"records", c.row, u"id=1"}), Bool(false));
+  EXPECT_EQ(capture.out(), report + Ansi("json转换失败") + narrow + "\n");
+  EXPECT_EQ(Rows("records"), 1);
+  EXPECT_EQ(StoredText("select category from records"), "1");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RowsThatAreNotJson,
+    testing::Values(BadRowCase{"InsertTruncated", "jsTableInsert", u"{\"category\":2"},
+                    BadRowCase{"InsertSingleQuotes", "jsTableInsert", u"{'category':2}"},
+                    BadRowCase{"InsertEmpty", "jsTableInsert", u""},
+                    BadRowCase{"InsertChineseTruncated", "jsTableInsert", u"{\"typedesc\":\"数字"},
+                    BadRowCase{"UpdateTruncated", "jsTableUpdate", u"{\"category\":2"},
+                    BadRowCase{"UpdateEmpty", "jsTableUpdate", u""}),
+    [](const testing::TestParamInfo<BadRowCase>& param) { return param.param.label; });
+
+struct UnusableRowCase {
+  const char* label;
+  friend void PrintTo(const UnusableRowCase& c, std::ostream* os) { *os << c.label; }
+  std::u16string row;
+  const char* error;
+};
+
+class RowsThatParseButCannotBeStored : public TableFunctionsTest,
+                                       public testing::WithParamInterface<UnusableRowCase> {};
+
+// Passed on as parsed; the table operation refuses them on its own path.
+TEST_P(RowsThatParseButCannotBeStored, AreFalseThroughTheTableOperation) {
+  OutputCapture capture;
+  EXPECT_EQ(Call("jsTableInsert", {u"records", GetParam().row}), Bool(false));
+  EXPECT_EQ(Rows("records"), 0);
+  EXPECT_EQ(lastDbError.rfind(GetParam().error, 0), 0u) << lastDbError;
+  EXPECT_NE(capture.out().find("ERROR:" + lastDbError + "\n"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RowsThatParseButCannotBeStored,
+    testing::Values(UnusableRowCase{"EmptyObject", u"{}", "insert database error:"},
+                    UnusableRowCase{"Null", u"null", "insert database error:"},
+                    UnusableRowCase{"Array", u"[1]", "insert database error:CPPSQLITE_ERROR[1000]: the row is not"},
+                    UnusableRowCase{"Number", u"5", "insert database error:CPPSQLITE_ERROR[1000]: the row is not"},
+                    UnusableRowCase{"String", u"\"row\"", "insert database error:CPPSQLITE_ERROR[1000]: the row is not"}),
+    [](const testing::TestParamInfo<UnusableRowCase>& param) { return param.param.label; });
+
+}  // namespace
+}  // namespace vorlix

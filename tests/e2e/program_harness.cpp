@@ -1,0 +1,210 @@
+#include "tests/e2e/program_harness.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <json/reader.h>
+#include <json/writer.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+namespace vorlix::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Quoted(const std::string& text) { return "'" + text + "'"; }
+
+// Runs a command, true when it exits with 0.
+bool Succeeds(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
+
+// Finds the process's message box by its title and presses its OK button.
+// Tests run side by side on one display: the box is looked for among that
+// process's windows, and a key that went to another box (focus moved) is
+// pressed again until this box has gone.
+void Dismiss(int pid, const std::string& caption) {
+  const std::string search = "xdotool search --all --onlyvisible --pid " + std::to_string(pid) + " --name " +
+                             Quoted("^" + caption + "$");
+  bool pressed = false;
+  for (int attempt = 0; attempt < 200; ++attempt) {
+    if (!Succeeds(search)) {
+      if (pressed) return;
+    } else {
+      Succeeds(search + " windowfocus --sync key --clearmodifiers Return");
+      pressed = true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+}
+
+std::string ReadIfThere(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+std::string Compact(const Json::Value& value) {
+  Json::StreamWriterBuilder builder;
+  builder["indentation"] = "";
+  builder["emitUTF8"] = true;
+  return Json::writeString(builder, value);
+}
+
+}  // namespace
+
+std::vector<Json::Value> ProgramRun::Events(const std::string& kind) const {
+  std::vector<Json::Value> found;
+  for (const Json::Value& event : log) {
+    if (event["event"].asString() == kind) found.push_back(event);
+  }
+  return found;
+}
+
+Json::Value ProgramRun::Result(const std::string& name, std::size_t n) const {
+  for (const Json::Value& event : Events("call")) {
+    if (event["name"].asString() == name && n-- == 0) return event.isMember("result") ? event["result"] : event;
+  }
+  return Json::Value("<no such call>");
+}
+
+std::map<std::string, std::string> ProgramFolder::DefaultFiles() {
+  return {{"tools.html", "<html><head><script src='js/app.js'></script></head><body>tools</body></html>"},
+          {"js/app.js", "var started = true;"},
+          {"css/app.css", "body { background: url(../img/logo.png); }"},
+          {"img/logo.png", std::string("\x89PNG\r\n\x1a\n\0\0", 10)}};
+}
+
+ProgramFolder::ProgramFolder(const std::map<std::string, std::string>& files) {
+  fs::copy_file(VORLIX_PROGRAM, path("vorlix"));
+  fs::copy_file(VORLIX_PROBE_ENGINE, path("webview.so"));
+  TempDir source;
+  for (const auto& [name, bytes] : files) {
+    fs::create_directories(fs::path(source.file(name)).parent_path());
+    WriteFileBytes(source.file(name), bytes);
+  }
+  const std::string pack = std::string(VORLIX_PACKAGE_TOOL) + " pack " + Quoted(source.path().string()) + " " +
+                           Quoted(path("source.dll")) + " >/dev/null";
+  if (std::system(pack.c_str()) != 0) throw std::runtime_error("packing failed");
+}
+
+void ProgramFolder::RemoveEngine() { fs::remove(path("webview.so")); }
+void ProgramFolder::RemovePackage() { fs::remove(path("source.dll")); }
+void ProgramFolder::WriteRaw(const std::string& name, const std::string& bytes) {
+  WriteFileBytes(path(name), bytes);
+}
+
+int ProgramFolder::Start(const Json::Value& steps, const Json::Value& extra, const std::string& tag) const {
+  Json::Value scenario = extra.isObject() ? extra : Json::Value(Json::objectValue);
+  scenario["steps"] = steps.isArray() ? steps : Json::Value(Json::arrayValue);
+  const std::string scenarioPath = path("scenario-" + tag + ".json");
+  WriteFileBytes(scenarioPath, Compact(scenario));
+  const std::string logPath = path("probe-" + tag + ".log");
+  const std::string outPath = path("stdout-" + tag + ".txt");
+  const std::string errPath = path("stderr-" + tag + ".txt");
+  const std::string program = path("vorlix");
+  const std::string runtime = runtime_.path().string();
+
+  const pid_t pid = fork();
+  if (pid < 0) throw std::runtime_error("fork failed");
+  if (pid == 0) {
+    // The program must find its files through its own path, not the caller's folder.
+    if (chdir(runtime.c_str()) != 0) _exit(120);
+    setenv("WEBVIEW_PROBE_SCENARIO", scenarioPath.c_str(), 1);
+    setenv("WEBVIEW_PROBE_LOG", logPath.c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    setenv("GSETTINGS_BACKEND", "memory", 1);
+    setenv("NO_AT_BRIDGE", "1", 1);
+    // The window system's libraries keep memory to the end; only errors count here.
+    setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+    const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (out < 0 || err < 0) _exit(121);
+    dup2(out, 1);
+    dup2(err, 2);
+    execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+    _exit(122);
+  }
+  return pid;
+}
+
+ProgramRun ProgramFolder::Wait(int pid, const std::string& tag, int timeoutSeconds) const {
+  ProgramRun run;
+  const std::string errPath = path("stderr-" + tag + ".txt");
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
+  std::size_t boxesSeen = 0;
+  int status = 0;
+  for (;;) {
+    const pid_t done = waitpid(pid, &status, WNOHANG);
+    // Message boxes announce themselves on standard error before they show.
+    std::istringstream lines(ReadIfThere(errPath));
+    std::vector<MessageBox> boxes;
+    for (std::string line; std::getline(lines, line);) {
+      const std::string::size_type close = line.find("] ");
+      if (line.size() > 1 && line[0] == '[' && close != std::string::npos) {
+        boxes.push_back({line.substr(1, close - 1), line.substr(close + 2)});
+      }
+    }
+    if (done == pid) {
+      run.boxes = boxes;
+      break;
+    }
+    for (; boxesSeen < boxes.size(); ++boxesSeen) Dismiss(pid, boxes[boxesSeen].caption);
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      run.timedOut = true;
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  if (WIFEXITED(status)) run.exitCode = static_cast<signed char>(WEXITSTATUS(status));
+  else if (WIFSIGNALED(status)) run.exitCode = 128 + WTERMSIG(status);
+  run.out = ReadIfThere(path("stdout-" + tag + ".txt"));
+  run.err = ReadIfThere(errPath);
+  std::istringstream log(ReadIfThere(path("probe-" + tag + ".log")));
+  Json::CharReaderBuilder reader;
+  for (std::string line; std::getline(log, line);) {
+    Json::Value event;
+    std::string errors;
+    std::istringstream lineStream(line);
+    if (Json::parseFromStream(reader, lineStream, &event, &errors)) run.log.push_back(event);
+  }
+  return run;
+}
+
+ProgramRun ProgramFolder::Run(const Json::Value& steps, const Json::Value& extra, int timeoutSeconds) const {
+  static int runs = 0;
+  const std::string tag = std::to_string(++runs);
+  return Wait(Start(steps, extra, tag), tag, timeoutSeconds);
+}
+
+Json::Value Call(const std::string& name, std::initializer_list<Json::Value> args) {
+  Json::Value step;
+  step["call"] = name;
+  step["args"] = Json::Value(Json::arrayValue);
+  for (const Json::Value& arg : args) step["args"].append(arg);
+  return step;
+}
+
+Json::Value Request(const std::string& url) {
+  Json::Value step;
+  step["request"] = url;
+  return step;
+}
+
+Json::Value Steps(std::initializer_list<Json::Value> steps) {
+  Json::Value list(Json::arrayValue);
+  for (const Json::Value& step : steps) list.append(step);
+  return list;
+}
+
+}  // namespace vorlix::test

@@ -1,0 +1,68 @@
+// The built program in a program folder of its own, run with the probe
+// engine and a scenario, under the X display the tests run on.
+#pragma once
+
+#include <json/value.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tests/support/temp_dir.h"
+
+namespace vorlix::test {
+
+struct MessageBox {
+  std::string caption;
+  std::string text;
+};
+
+struct ProgramRun {
+  int exitCode = -1000;
+  bool timedOut = false;
+  std::string out;                 // standard output
+  std::string err;                 // standard error: debugger lines, message boxes
+  std::vector<Json::Value> log;    // the probe's events, in order
+  std::vector<MessageBox> boxes;   // message boxes shown and dismissed, in order
+
+  // The probe events of one kind.
+  std::vector<Json::Value> Events(const std::string& kind) const;
+  // The result of the n-th call event of `name` ({"type":..,"value":..}).
+  Json::Value Result(const std::string& name, std::size_t n = 0) const;
+};
+
+class ProgramFolder {
+ public:
+  // A folder with the program, the probe engine and (unless told otherwise)
+  // a package of `files`, packed with the package tool.
+  explicit ProgramFolder(const std::map<std::string, std::string>& files = DefaultFiles());
+
+  static std::map<std::string, std::string> DefaultFiles();
+
+  std::string path(const std::string& name = "") const { return dir_.file(name); }
+  std::string dbPath() const { return path("userdata.db"); }
+
+  void RemoveEngine();
+  void RemovePackage();
+  void WriteRaw(const std::string& name, const std::string& bytes);
+
+  // Runs the program with {"steps": steps} (plus `extra` members), waits for
+  // its end and dismisses every message box it shows.
+  ProgramRun Run(const Json::Value& steps, const Json::Value& extra = Json::Value(),
+                 int timeoutSeconds = 60) const;
+
+  // Starts the program without waiting; Wait() collects it.
+  int Start(const Json::Value& steps, const Json::Value& extra, const std::string& tag) const;
+  ProgramRun Wait(int pid, const std::string& tag, int timeoutSeconds) const;
+
+ private:
+  TempDir dir_;
+  TempDir runtime_;  // the single-instance lock lives here
+};
+
+// Json helpers for scenarios.
+Json::Value Call(const std::string& name, std::initializer_list<Json::Value> args = {});
+Json::Value Request(const std::string& url);
+Json::Value Steps(std::initializer_list<Json::Value> steps);
+
+}  // namespace vorlix::test
