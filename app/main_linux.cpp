@@ -35,7 +35,7 @@ bool StartMainWindow() {
   gtk_widget_show(window);
 
   const std::u16string programDir = ProgramDirectoryOf(platform::ProgramPath());
-  platform::SetCurrentDirectory(programDir);
+  platform::ChangeDirectory(programDir);
   platform::RecordProgramDirectory(programDir);
 
   if (!OpenUserDatabase()) {

@@ -92,7 +92,7 @@ bool StartMainWindow(HINSTANCE instance, int showCommand) {
   UpdateWindow(window);
 
   const std::u16string programDir = ProgramDirectoryOf(platform::ProgramPath());
-  platform::SetCurrentDirectory(programDir);
+  platform::ChangeDirectory(programDir);
   platform::RecordProgramDirectory(programDir);
 
   if (!OpenUserDatabase()) {

@@ -45,7 +45,7 @@ extern const char16_t kDirectorySeparator;
 
 // Full path of the program file; empty when it cannot be read.
 std::u16string ProgramPath();
-bool SetCurrentDirectory(const std::u16string& dir);
+bool ChangeDirectory(const std::u16string& dir);
 bool FileExists(const std::u16string& path);
 // A path in the ANSI code page as the C runtime's file calls take it (the
 // same bytes on Windows; UTF-8 on Linux).

@@ -148,7 +148,7 @@ std::u16string ProgramPath() {
   }
 }
 
-bool SetCurrentDirectory(const std::u16string& dir) { return chdir(Utf16ToUtf8(dir).c_str()) == 0; }
+bool ChangeDirectory(const std::u16string& dir) { return chdir(Utf16ToUtf8(dir).c_str()) == 0; }
 
 bool FileExists(const std::u16string& path) {
   struct stat info {};

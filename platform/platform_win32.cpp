@@ -11,7 +11,6 @@
 #include <shlwapi.h>
 
 // windows.h maps these names to their W functions; ours keep their own names.
-#undef SetCurrentDirectory
 
 #include <climits>
 #include <cstring>
@@ -188,7 +187,7 @@ std::u16string ProgramPath() {
   return {};
 }
 
-bool SetCurrentDirectory(const std::u16string& dir) { return SetCurrentDirectoryW(Wide(dir)) != FALSE; }
+bool ChangeDirectory(const std::u16string& dir) { return SetCurrentDirectoryW(Wide(dir)) != FALSE; }
 
 bool FileExists(const std::u16string& path) { return PathFileExistsW(Wide(path)) != FALSE; }
 

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -76,6 +77,27 @@ Json::Value ProgramRun::Result(const std::string& name, std::size_t n) const {
   return Json::Value("<no such call>");
 }
 
+const ProgramTarget& Target() {
+  static const ProgramTarget target = [] {
+    ProgramTarget t;
+#if defined(VORLIX_E2E_WINE)
+    t.wine = true;
+    t.programName = "vorlix.exe";
+    t.engineName = "webview.dll";
+    t.wineRun = VORLIX_WINE_RUN;
+    t.winePrefix = VORLIX_WINE_PREFIX;
+    t.boxReader = VORLIX_BOX_READER;
+#else
+    t.programName = "vorlix";
+    t.engineName = "webview.so";
+#endif
+    t.program = VORLIX_PROGRAM;
+    t.engine = VORLIX_PROBE_ENGINE;
+    return t;
+  }();
+  return target;
+}
+
 std::map<std::string, std::string> ProgramFolder::DefaultFiles() {
   return {{"tools.html", "<html><head><script src='js/app.js'></script></head><body>tools</body></html>"},
           {"js/app.js", "var started = true;"},
@@ -84,8 +106,8 @@ std::map<std::string, std::string> ProgramFolder::DefaultFiles() {
 }
 
 ProgramFolder::ProgramFolder(const std::map<std::string, std::string>& files) {
-  fs::copy_file(VORLIX_PROGRAM, path("vorlix"));
-  fs::copy_file(VORLIX_PROBE_ENGINE, path("webview.so"));
+  fs::copy_file(Target().program, path(Target().programName));
+  fs::copy_file(Target().engine, path(Target().engineName));
   TempDir source;
   for (const auto& [name, bytes] : files) {
     fs::create_directories(fs::path(source.file(name)).parent_path());
@@ -96,7 +118,12 @@ ProgramFolder::ProgramFolder(const std::map<std::string, std::string>& files) {
   if (std::system(pack.c_str()) != 0) throw std::runtime_error("packing failed");
 }
 
-void ProgramFolder::RemoveEngine() { fs::remove(path("webview.so")); }
+std::string ProgramFolder::FileUrl(const std::string& name) const {
+  // Wine shows the Unix root as drive Z:.
+  return std::string(Target().wine ? "file:///Z:" : "file://") + path(name);
+}
+
+void ProgramFolder::RemoveEngine() { fs::remove(path(Target().engineName)); }
 void ProgramFolder::RemovePackage() { fs::remove(path("source.dll")); }
 void ProgramFolder::WriteRaw(const std::string& name, const std::string& bytes) {
   WriteFileBytes(path(name), bytes);
@@ -110,7 +137,7 @@ int ProgramFolder::Start(const Json::Value& steps, const Json::Value& extra, con
   const std::string logPath = path("probe-" + tag + ".log");
   const std::string outPath = path("stdout-" + tag + ".txt");
   const std::string errPath = path("stderr-" + tag + ".txt");
-  const std::string program = path("vorlix");
+  const std::string program = path(Target().programName);
   const std::string runtime = runtime_.path().string();
 
   const pid_t pid = fork();
@@ -130,15 +157,67 @@ int ProgramFolder::Start(const Json::Value& steps, const Json::Value& extra, con
     if (out < 0 || err < 0) _exit(121);
     dup2(out, 1);
     dup2(err, 2);
-    execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+    if (Target().wine) {
+      const std::string prefix = "--prefix=" + Target().winePrefix;
+      execl(Target().wineRun.c_str(), Target().wineRun.c_str(), prefix.c_str(), program.c_str(),
+            static_cast<char*>(nullptr));
+    } else {
+      execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+    }
     _exit(122);
   }
   return pid;
 }
 
+namespace {
+
+// Under Wine the boxes are the system's: a reader in the same Wine prefix
+// prints each one's caption and text and presses OK.
+class WineBoxReader {
+ public:
+  WineBoxReader(const std::string& output, int timeoutSeconds) : output_(output) {
+    pid_ = fork();
+    if (pid_ == 0) {
+      const int out = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (out < 0) _exit(121);
+      dup2(out, 1);
+      const std::string prefix = "--prefix=" + Target().winePrefix;
+      const std::string timeout = std::to_string(timeoutSeconds);
+      execl(Target().wineRun.c_str(), Target().wineRun.c_str(), prefix.c_str(), Target().boxReader.c_str(), "--all",
+            "--timeout", timeout.c_str(), static_cast<char*>(nullptr));
+      _exit(122);
+    }
+  }
+  ~WineBoxReader() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+  }
+  WineBoxReader(const WineBoxReader&) = delete;
+  WineBoxReader& operator=(const WineBoxReader&) = delete;
+
+  std::vector<MessageBox> Boxes() const {
+    std::vector<MessageBox> boxes;
+    std::istringstream lines(ReadIfThere(output_));
+    for (std::string line; std::getline(lines, line);) {
+      const std::string::size_type tab = line.find('\t');
+      if (tab != std::string::npos) boxes.push_back({line.substr(0, tab), line.substr(tab + 1)});
+    }
+    return boxes;
+  }
+
+ private:
+  std::string output_;
+  pid_t pid_ = -1;
+};
+
+}  // namespace
+
 ProgramRun ProgramFolder::Wait(int pid, const std::string& tag, int timeoutSeconds) const {
   ProgramRun run;
   const std::string errPath = path("stderr-" + tag + ".txt");
+  std::unique_ptr<WineBoxReader> wineBoxes;
+  if (Target().wine) wineBoxes = std::make_unique<WineBoxReader>(path("boxes-" + tag + ".txt"), timeoutSeconds);
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
   std::size_t boxesSeen = 0;
   int status = 0;
@@ -154,10 +233,12 @@ ProgramRun ProgramFolder::Wait(int pid, const std::string& tag, int timeoutSecon
       }
     }
     if (done == pid) {
-      run.boxes = boxes;
+      run.boxes = wineBoxes ? wineBoxes->Boxes() : boxes;
       break;
     }
-    for (; boxesSeen < boxes.size(); ++boxesSeen) Dismiss(pid, boxes[boxesSeen].caption);
+    if (!wineBoxes) {
+      for (; boxesSeen < boxes.size(); ++boxesSeen) Dismiss(pid, boxes[boxesSeen].caption);
+    }
     if (std::chrono::steady_clock::now() > deadline) {
       kill(pid, SIGKILL);
       waitpid(pid, &status, 0);

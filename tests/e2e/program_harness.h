@@ -31,6 +31,20 @@ struct ProgramRun {
   Json::Value Result(const std::string& name, std::size_t n = 0) const;
 };
 
+// What is run: the Linux program natively, or the Windows program under
+// Wine. Chosen when the tests are built.
+struct ProgramTarget {
+  bool wine = false;
+  std::string program;     // the built program
+  std::string engine;      // the built probe engine
+  std::string programName; // its name in the program folder
+  std::string engineName;
+  std::string wineRun;     // the build's Wine launcher and prefix
+  std::string winePrefix;
+  std::string boxReader;   // reads and dismisses Windows message boxes
+};
+const ProgramTarget& Target();
+
 class ProgramFolder {
  public:
   // A folder with the program, the probe engine and (unless told otherwise)
@@ -40,6 +54,8 @@ class ProgramFolder {
   static std::map<std::string, std::string> DefaultFiles();
 
   std::string path(const std::string& name = "") const { return dir_.file(name); }
+  // The file:// address the engine gives a file of the folder.
+  std::string FileUrl(const std::string& name) const;
   std::string dbPath() const { return path("userdata.db"); }
 
   void RemoveEngine();

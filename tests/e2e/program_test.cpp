@@ -82,16 +82,19 @@ TEST(Program, StartsInOrderAndServesTheRedirectFromThePackage) {
   EXPECT_EQ(run.Events("title").at(0)["title"].asString(), "沃利克斯数字键练习工具");
 
   const Json::Value redirect = run.Events("request").at(0);
-  EXPECT_EQ(redirect["url"].asString(), "file://" + folder.path() + "source/tools.html");
+  EXPECT_EQ(redirect["url"].asString(), folder.FileUrl("source/tools.html"));
   EXPECT_TRUE(redirect["handled"].asBool());
   EXPECT_EQ(redirect["mime"].asString(), "text/html");
   EXPECT_EQ(redirect["length"].asUInt(), ProgramFolder::DefaultFiles()["tools.html"].size());
 
-  // The program's own diagnostics: package lines and both hook lines.
+  // The program's own diagnostics: package lines and both hook lines (on
+  // Linux the debugger lines are on standard error).
   EXPECT_NE(run.out.find(Ansi("文件版本=1\n")), std::string::npos);
-  EXPECT_NE(run.err.find("Read Source  tools.html\r\n"), std::string::npos);
-  EXPECT_NE(run.err.find("OnLoadUrlBegin  file://" + folder.path() + "source/tools.html\r\n"), std::string::npos);
-  EXPECT_NE(run.err.find("Url Loction  tools.html\r\n"), std::string::npos);
+  if (!Target().wine) {
+    EXPECT_NE(run.err.find("Read Source  tools.html\r\n"), std::string::npos);
+    EXPECT_NE(run.err.find("OnLoadUrlBegin  " + folder.FileUrl("source/tools.html") + "\r\n"), std::string::npos);
+    EXPECT_NE(run.err.find("Url Loction  tools.html\r\n"), std::string::npos);
+  }
   EXPECT_EQ(run.Events("destroyed").size(), 1u);
 }
 
@@ -205,6 +208,26 @@ TEST(Program, TooFewArgumentsAndDatabaseErrors) {
             std::string::npos);
 }
 
+TEST(Program, InformationJsonAndDeveloperTools) {
+  ProgramFolder folder;
+  const ProgramRun run = folder.Run(Steps({Call("getVersion", {Text("ignored")}), Call("jsGetJson"),
+                                           Call("jsSetJson", {Text(R"({"b":1,"a":"中文"})")}),
+                                           Call("getConfig"), Call("jsDevTools"), Call("jsIsDebug")}));
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.Result("getVersion"),
+            Result("string", Text(R"({"caption":"沃利克斯数字键练习工具@岚石软件","pubdate":"2021-01-03","version":"3.1.0"})")));
+  EXPECT_EQ(run.Result("jsGetJson"), Result("string", Text(R"({"age":20,"array1":[123,2.56,"张三","ABC"],"name":"王五"})")));
+  EXPECT_EQ(run.Result("jsSetJson"), Result("string", Text(R"({"a":"中文","b":1})")));
+  const std::string config = run.Result("getConfig")["value"].asString();
+  EXPECT_NE(config.find(R"("diy_len":12,"piaoname":"中国人民银行")"), std::string::npos) << config;
+  const std::vector<Json::Value> devtools = run.Events("devtools");
+  ASSERT_EQ(devtools.size(), 1u);
+  EXPECT_EQ(run.Events("devtools_shown").size(), 1u);
+  const std::string::size_type shown = run.out.find("jsDevTools\n");
+  ASSERT_NE(shown, std::string::npos);
+  EXPECT_NE(run.out.find("OnShowDevTool\n", shown), std::string::npos);
+}
+
 struct StopCase {
   const char* label;
   void (*prepare)(ProgramFolder&);
@@ -232,7 +255,8 @@ INSTANTIATE_TEST_SUITE_P(
         StopCase{"MissingPackage", [](ProgramFolder& f) { f.RemovePackage(); }, "错误", "程序目录下缺少source.dll"},
         StopCase{"BadPackageVersion", [](ProgramFolder& f) { f.WriteRaw("source.dll", std::string(4, '\0')); },
                  "错误", "程序目录下source.dll错误"},
-        StopCase{"MissingEngine", [](ProgramFolder& f) { f.RemoveEngine(); }, "错误", "程序目录下缺少webview.so"},
+        StopCase{"MissingEngine", [](ProgramFolder& f) { f.RemoveEngine(); }, "错误",
+                 "程序目录下缺少" + Target().engineName},
         StopCase{"UnreadableDatabase",
                  [](ProgramFolder& f) { f.WriteRaw("userdata.db", std::string(4096, 'x')); }, "警告",
                  "open database error:UNKNOWN_ERROR[26]: file is encrypted or is not a database"}),

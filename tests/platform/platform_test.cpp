@@ -104,15 +104,15 @@ class FolderTest : public testing::Test {
 
 TEST_F(FolderTest, CurrentDirectoryResolvesBareNames) {
   WriteFileBytes(dir_.file("source.dll"), "x");
-  ASSERT_TRUE(platform::SetCurrentDirectory(Wide(dir_.path().u8string())));
+  ASSERT_TRUE(platform::ChangeDirectory(Wide(dir_.path().u8string())));
   EXPECT_TRUE(platform::FileExists(u"source.dll"));
   EXPECT_FALSE(platform::FileExists(u"userdata.db"));
   EXPECT_TRUE(platform::FileExists(Wide(dir_.path().u8string())));  // a folder exists too
 }
 
 TEST_F(FolderTest, MissingFolderIsRefusedAndTheCurrentOneStays) {
-  ASSERT_TRUE(platform::SetCurrentDirectory(Wide(dir_.path().u8string())));
-  EXPECT_FALSE(platform::SetCurrentDirectory(Wide((dir_.path() / "missing").u8string())));
+  ASSERT_TRUE(platform::ChangeDirectory(Wide(dir_.path().u8string())));
+  EXPECT_FALSE(platform::ChangeDirectory(Wide((dir_.path() / "missing").u8string())));
   EXPECT_TRUE(fs::equivalent(fs::current_path(), dir_.path()));
 }
 
