@@ -8,6 +8,7 @@ packages=(
   libjsoncpp-dev
   libgtest-dev googletest
   libgtk-3-dev xvfb xauth xdotool
+  libwebkit2gtk-4.1-dev fonts-wqy-microhei
 )
 
 missing=()

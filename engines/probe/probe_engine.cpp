@@ -5,9 +5,7 @@
 
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <exception>
-#include <filesystem>
 #include <map>
 #include <memory>
 #include <optional>
@@ -253,14 +251,14 @@ void RunStep(wkeWebViewObject* view) {
 void StartRun(wkeWebViewObject* view) {
   if (view->destroyed) return;
   // The current directory is read now: the host sets it before loading.
-  const std::string base = FolderUrl(std::filesystem::current_path().generic_u8string());
+  const std::string base = FolderUrl(CurrentDirectory());
   const std::optional<std::string> target = FindRedirectTarget(view->html);
   view->pageUrl = target ? ResolveUrl(base, *target) : base;
   if (target) Request(view, view->pageUrl);
   if (view->destroyed) return;
 
-  const char* path = std::getenv("WEBVIEW_PROBE_SCENARIO");
-  if (path && *path) {
+  const std::string path = EnvironmentVariable("WEBVIEW_PROBE_SCENARIO");
+  if (!path.empty()) {
     std::string error;
     if (!LoadScenario(path, view->scenario, error)) LogEvent("scenario_error", {{"message", error}});
   }
@@ -309,6 +307,7 @@ wkeWebView WKE_CALL wkeCreateWebWindow(int type, wkeWindowHandle parent, int x, 
     wkeWebViewObject* view = owned.get();
     probe::ChildWindowEvents events;
     events.resized = [view](int w, int h) { probe::OnResized(view, w, h); };
+    events.typed = [](unsigned code) { LogEvent("char", {{"code", code}}); };
     events.destroyed = [view] { probe::OnWindowDestroyed(view); };
     std::string error;
     view->window = probe::CreateChildWindow(parent, x, y, width, height, std::move(events), error);

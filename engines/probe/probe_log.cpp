@@ -4,10 +4,10 @@
 #include <json/writer.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
+#include "engines/probe/probe_window.h"
 #include "platform/utf.h"
 
 namespace probe {
@@ -48,13 +48,13 @@ std::string FormatEvent(const std::string& event, const LogMembers& members) {
 void LogEvent(const std::string& event, const LogMembers& members) {
   // Read on every line, so one process can run several sessions with
   // different logs.
-  const char* path = std::getenv("WEBVIEW_PROBE_LOG");
-  if (!path || !*path) return;
+  const std::string path = EnvironmentVariable("WEBVIEW_PROBE_LOG");
+  if (path.empty()) return;
   const std::string line = FormatEvent(event, members) + "\n";
   std::ofstream out(std::filesystem::u8path(path), std::ios::binary | std::ios::app);
   out.write(line.data(), static_cast<std::streamsize>(line.size()));
   out.flush();
-  if (!out) std::fprintf(stderr, "webview probe: cannot append to the log %s\n", path);
+  if (!out) std::fprintf(stderr, "webview probe: cannot append to the log %s\n", path.c_str());
 }
 
 }  // namespace probe

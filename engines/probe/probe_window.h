@@ -1,6 +1,7 @@
-// The little the probe needs from the window system: a child window in the
-// host's window, its size and end, the main loop, and closing the main
-// window as a user would. One implementation file per system.
+// The little the probe needs from the system: a child window in the host's
+// window, its size, keystrokes and end, the main loop, closing the main
+// window as a user would, and the environment and current directory as
+// UTF-8. One implementation file per system.
 #pragma once
 
 #include <functional>
@@ -10,6 +11,7 @@ namespace probe {
 
 struct ChildWindowEvents {
   std::function<void(int width, int height)> resized;  // each new allocation
+  std::function<void(unsigned code)> typed;            // each character that reaches it
   std::function<void()> destroyed;                     // once, however it ends
 };
 
@@ -31,5 +33,11 @@ void CloseMainWindow(void* child);
 // Runs `task` once from the main loop, on a later iteration, after pending
 // window events.
 void PostTask(std::function<void()> task);
+
+// The variable's value as UTF-8; empty when unset.
+std::string EnvironmentVariable(const char* name);
+
+// The current directory as UTF-8 with forward slashes ("/tmp/x", "C:/dir").
+std::string CurrentDirectory();
 
 }  // namespace probe

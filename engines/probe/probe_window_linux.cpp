@@ -3,7 +3,9 @@
 #include <gtk/gtk.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
+#include <filesystem>
 #include <utility>
 
 #include "engines/probe/probe_window.h"
@@ -28,6 +30,23 @@ void OnSizeAllocate(GtkWidget*, GdkRectangle* allocation, gpointer data) {
   Shielded([&] {
     if (events->resized) events->resized(allocation->width, allocation->height);
   });
+}
+
+gboolean OnKeyPress(GtkWidget*, GdkEventKey* key, gpointer data) {
+  const auto* events = static_cast<ChildWindowEvents*>(data);
+  const guint32 code = gdk_keyval_to_unicode(key->keyval);
+  if (code != 0) {
+    Shielded([&] {
+      if (events->typed) events->typed(code);
+    });
+  }
+  return FALSE;
+}
+
+// A click gives the keyboard to the page, as in a browser.
+gboolean OnButtonPress(GtkWidget* widget, GdkEventButton*, gpointer) {
+  gtk_widget_grab_focus(widget);
+  return FALSE;
 }
 
 void OnDestroy(GtkWidget* widget, gpointer data) {
@@ -76,7 +95,13 @@ void* CreateChildWindow(void* parent, int x, int y, int width, int height, Child
   g_object_set_data_full(G_OBJECT(child), "webview-probe-events", owned, DeleteEvents);
   g_signal_connect(child, "size-allocate", G_CALLBACK(OnSizeAllocate), owned);
   g_signal_connect(child, "destroy", G_CALLBACK(OnDestroy), owned);
+  gtk_widget_set_can_focus(child, TRUE);
+  gtk_widget_add_events(child, GDK_KEY_PRESS_MASK | GDK_BUTTON_PRESS_MASK);
+  g_signal_connect(child, "key-press-event", G_CALLBACK(OnKeyPress), owned);
+  g_signal_connect(child, "button-press-event", G_CALLBACK(OnButtonPress), nullptr);
   gtk_widget_show(child);
+  // Keys typed into the host's window reach the page from the start.
+  gtk_widget_grab_focus(child);
   return child;
 }
 
@@ -98,5 +123,12 @@ void CloseMainWindow(void* child) {
 void PostTask(std::function<void()> task) {
   g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, RunTask, new std::function<void()>(std::move(task)), DeleteTask);
 }
+
+std::string EnvironmentVariable(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? value : "";
+}
+
+std::string CurrentDirectory() { return std::filesystem::current_path().generic_u8string(); }
 
 }  // namespace probe

@@ -184,7 +184,7 @@ class WineBoxReader {
       const std::string prefix = "--prefix=" + Target().winePrefix;
       const std::string timeout = std::to_string(timeoutSeconds);
       execl(Target().wineRun.c_str(), Target().wineRun.c_str(), prefix.c_str(), Target().boxReader.c_str(), "--all",
-            "--timeout", timeout.c_str(), static_cast<char*>(nullptr));
+            "--exe", Target().programName.c_str(), "--timeout", timeout.c_str(), static_cast<char*>(nullptr));
       _exit(122);
     }
   }
@@ -250,6 +250,10 @@ ProgramRun ProgramFolder::Wait(int pid, const std::string& tag, int timeoutSecon
   if (WIFEXITED(status)) run.exitCode = static_cast<signed char>(WEXITSTATUS(status));
   else if (WIFSIGNALED(status)) run.exitCode = 128 + WTERMSIG(status);
   run.out = ReadIfThere(path("stdout-" + tag + ".txt"));
+  // Standard output is a text-mode stream on Windows.
+  if (Target().wine) {
+    for (std::string::size_type at; (at = run.out.find("\r\n")) != std::string::npos;) run.out.erase(at, 1);
+  }
   run.err = ReadIfThere(errPath);
   std::istringstream log(ReadIfThere(path("probe-" + tag + ".log")));
   Json::CharReaderBuilder reader;

@@ -74,8 +74,14 @@ TEST(Program, StartsInOrderAndServesTheRedirectFromThePackage) {
 
   const std::vector<Json::Value> windows = run.Events("window");
   ASSERT_FALSE(windows.empty());
-  EXPECT_EQ(windows[0]["width"].asInt(), 1200);
-  EXPECT_EQ(windows[0]["height"].asInt(), 700);
+  // The client area: the whole window on Linux, less its frame on Windows.
+  EXPECT_LE(windows[0]["width"].asInt(), 1200);
+  EXPECT_GT(windows[0]["width"].asInt(), 1150);
+  EXPECT_LE(windows[0]["height"].asInt(), 700);
+  EXPECT_GT(windows[0]["height"].asInt(), 600);
+  if (!Target().wine) {
+    EXPECT_EQ(windows[0]["width"].asInt(), 1200);
+  }
   EXPECT_EQ(run.Events("html").at(0)["html"].asString(),
             "<html><head><title>Index</title></head><body style='text-align:center;'>Loading..."
             "<script>location.href='source/tools.html';</script></body></html>");

@@ -99,6 +99,7 @@ struct Session {
   bool wentQuiet = false;
   bool parentAliveAfterRun = false;
   bool parentStillHoldsChild = false;
+  GtkWidget* focusAtTyping = nullptr;
   std::vector<std::string> rawLog;
   std::vector<Json::Value> log;
 };
@@ -197,6 +198,28 @@ jsValue WKE_CALL OpenDevtools(jsExecState) {
 // Shrinks the web window's share of the main window, as a host layout might.
 jsValue WKE_CALL AddBorder(jsExecState) {
   gtk_container_set_border_width(GTK_CONTAINER(current->window), 10);
+  return Api().jsNull();
+}
+
+// A key press as the window system delivers it: to the host's window, which
+// hands it to its focus widget.
+void PressKey(guint keyval) {
+  GdkEvent* event = gdk_event_new(GDK_KEY_PRESS);
+  event->key.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(current->window)));
+  event->key.send_event = TRUE;
+  event->key.time = GDK_CURRENT_TIME;
+  event->key.keyval = keyval;
+  gdk_event_set_device(event, gdk_seat_get_keyboard(gdk_display_get_default_seat(gdk_display_get_default())));
+  gtk_main_do_event(event);
+  gdk_event_free(event);
+}
+
+jsValue WKE_CALL TypeKeys(jsExecState) {
+  current->focusAtTyping = gtk_window_get_focus(GTK_WINDOW(current->window));
+  PressKey(GDK_KEY_a);
+  PressKey(GDK_KEY_Shift_L);  // no character
+  PressKey(gdk_unicode_to_keyval(0x4E2D));
+  PressKey(gdk_unicode_to_keyval(0x1F600));
   return Api().jsNull();
 }
 
@@ -305,6 +328,7 @@ class ProbeEngine : public testing::Test {
     api.jsBindFunction("makeValue", MakeValue, 1);
     api.jsBindFunction("openDevtools", OpenDevtools, 0);
     api.jsBindFunction("addBorder", AddBorder, 0);
+    api.jsBindFunction("typeKeys", TypeKeys, 0);
     session.view = api.wkeCreateWebWindow(WKE_WINDOW_TYPE_CONTROL, session.window, 0, 0, 400, 300);
     ASSERT_NE(session.view, nullptr);
     api.wkeLoadHTML(session.view, kStartPage);
@@ -369,6 +393,7 @@ TEST_F(ProbeEngine, FollowsTheRedirectAndAnnouncesEveryRequest) {
           R"({"event":"bind","name":"makeValue","declared":1})",
           R"({"event":"bind","name":"openDevtools","declared":0})",
           R"({"event":"bind","name":"addBorder","declared":0})",
+          R"({"event":"bind","name":"typeKeys","declared":0})",
           R"({"event":"window","width":400,"height":300})",
           std::string(R"({"event":"html","html":")") + kStartPage + R"("})",
           R"({"event":"title","title":"沃利克斯数字键练习工具"})",
@@ -588,6 +613,22 @@ TEST_F(ProbeEngine, KeepOpenFollowsSizeChangesUntilTheHostEnds) {
             }));
 }
 
+TEST_F(ProbeEngine, CharactersTypedIntoTheWindowAreLogged) {
+  Session session;
+  session.scenario = R"({"steps": [{"call": "typeKeys"}]})";
+  Run(session);
+  // The web window has the keyboard from the start.
+  EXPECT_EQ(session.focusAtTyping, session.child);
+  EXPECT_EQ(LogFrom(session, "char"), ParseAll({
+                                          R"({"event":"char","code":97})",
+                                          R"({"event":"char","code":20013})",
+                                          R"({"event":"char","code":128512})",
+                                          R"({"event":"call","name":"typeKeys","result":{"type":"null","value":null}})",
+                                          R"({"event":"done"})",
+                                          R"({"event":"destroyed"})",
+                                      }));
+}
+
 struct ScenarioCase {
   const char* label;
   std::optional<std::string> text;  // none: the file is not there
@@ -671,7 +712,7 @@ TEST_F(ProbeEngine, HostMistakesAreRefusedWithAMessageAndNoCrash) {
         "wkeNetSetMIMEType: not the job of the request being announced"}) {
     EXPECT_NE(err.find(complaint), std::string::npos) << complaint << "\n" << err;
   }
-  EXPECT_EQ(EventsNamed(session, "bind").size(), 6u) << "a refused binding is not logged";
+  EXPECT_EQ(EventsNamed(session, "bind").size(), 7u) << "a refused binding is not logged";
 }
 
 }  // namespace
