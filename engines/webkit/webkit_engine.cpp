@@ -1,0 +1,791 @@
+// The engine's entry points on WebKitGTK (UI process). A web view widget is
+// the child window; the web process extension defines the bound functions
+// and announces requests, both answered here on the GTK main thread over
+// the socket of HostChannel. Answered requests are served from the package
+// scheme, an answered main document under its own file:// address.
+#include <dlfcn.h>
+#include <webkit2/webkit2.h>
+
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <map>
+#include <memory>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "app/webview_api.h"
+#include "engines/webkit/host_channel.h"
+#include "engines/webkit/wire.h"
+#include "platform/utf.h"
+
+#define WEBKIT_ENGINE_EXPORT __attribute__((visibility("default")))
+
+// Declared from the host's own list, so a signature that drifts from what the
+// host resolves fails to compile here.
+extern "C" {
+#define WEBKIT_ENGINE_DECLARE(ret, name, params) WEBKIT_ENGINE_EXPORT ret WKE_CALL name params;
+VORLIX_WEBVIEW_ENTRY_POINTS(WEBKIT_ENGINE_DECLARE)
+#undef WEBKIT_ENGINE_DECLARE
+}
+
+struct wkeWebViewObject {
+  WebKitWebView* widget = nullptr;  // null once destroyed
+  wkeLoadUrlBeginCallback urlBegin = nullptr;
+  void* urlBeginParam = nullptr;
+  wkeWindowDestroyCallback onDestroy = nullptr;
+  void* onDestroyParam = nullptr;
+  // A navigation this engine started itself: neither announced nor taken over.
+  std::string ownLoad;
+  // A main document already announced while its navigation was decided: the
+  // web process's request for it is not announced a second time.
+  std::string announced;
+  // The developer tools: the callback waiting for them to show.
+  bool inspectorHooked = false;
+  bool devtoolsPending = false;
+  wkeShowDevtoolsCallback devtoolsCallback = nullptr;
+  void* devtoolsParam = nullptr;
+  guint devtoolsWatch = 0;
+};
+
+struct wkeNetJobObject {
+  std::string mime;
+  const void* data = nullptr;
+  std::size_t length = 0;
+};
+
+struct jsExecStateObject {
+  std::uint32_t serial = 0;             // tells its values from another call's
+  std::vector<std::u16string> args;     // the arguments' texts
+  std::vector<std::u16string> strings;  // made by jsStringW during the call
+};
+
+namespace webkit_engine {
+namespace {
+
+// A script value: a tag in the top byte; strings and arguments also carry
+// the call's serial and an index.
+enum class Tag : std::uint8_t { Undefined = 0, Null = 1, Boolean = 2, Number = 3, String = 4, Argument = 5 };
+
+jsValue MakeValue(Tag tag, std::uint32_t low, std::uint32_t serial = 0) {
+  const std::uint64_t bits =
+      (static_cast<std::uint64_t>(tag) << 56) | (static_cast<std::uint64_t>(serial & 0xffffffu) << 32) | low;
+  return static_cast<jsValue>(bits);
+}
+Tag TagOf(jsValue value) { return static_cast<Tag>(static_cast<std::uint64_t>(value) >> 56); }
+std::uint32_t LowOf(jsValue value) { return static_cast<std::uint32_t>(static_cast<std::uint64_t>(value)); }
+std::uint32_t SerialOf(jsValue value) {
+  return static_cast<std::uint32_t>((static_cast<std::uint64_t>(value) >> 32) & 0xffffffu);
+}
+
+struct Binding {
+  std::string name;
+  jsNativeFunction function = nullptr;
+  unsigned declared = 0;
+};
+
+// An answered request, kept until the package scheme has served it; the
+// host keeps the bytes for the whole run, so they are not copied.
+struct Answer {
+  std::string mime;
+  const void* data = nullptr;
+  std::size_t length = 0;
+};
+
+struct Engine {
+  WebKitWebContext* context = nullptr;
+  HostChannel channel;
+  std::vector<Binding> bindings;
+  std::vector<std::unique_ptr<wkeWebViewObject>> views;  // kept to the end: the host may still hold one
+  std::map<std::string, Answer> answers;                 // by package address, after the scheme
+  std::string narrowLent;
+  std::u16string wideLent;
+  jsExecStateObject* currentCall = nullptr;
+  wkeNetJobObject* currentJob = nullptr;
+  std::uint32_t nextSerial = 0;
+};
+
+// Never destroyed: WebKit may call in while the process ends.
+Engine& State() {
+  static auto* engine = new Engine;
+  return *engine;
+}
+
+void Complain(const std::string& message) { std::fprintf(stderr, "webview: %s\n", message.c_str()); }
+
+void ReleaseLent() {
+  State().narrowLent.clear();
+  State().narrowLent.shrink_to_fit();
+  State().wideLent.clear();
+  State().wideLent.shrink_to_fit();
+}
+
+// Every entry point: lent texts end here, and nothing unwinds into the host.
+template <typename Body>
+auto EngineCall(const char* name, Body&& body) noexcept -> decltype(body()) {
+  using Result = decltype(body());
+  try {
+    ReleaseLent();
+    return body();
+  } catch (const std::exception& e) {
+    Complain(std::string(name) + ": " + e.what());
+  } catch (...) {
+    Complain(std::string(name) + ": unknown failure");
+  }
+  if constexpr (!std::is_void_v<Result>) return Result{};
+}
+
+bool StartsWith(const std::string& text, const char* prefix) {
+  return text.compare(0, std::strlen(prefix), prefix) == 0;
+}
+
+wkeWebViewObject* FindView(wkeWebView view, const char* caller) {
+  for (const auto& known : State().views) {
+    if (known.get() == view) return known.get();
+  }
+  Complain(std::string(caller) + ": not a view of this engine");
+  return nullptr;
+}
+
+// The web view whose page the extension speaks for; other pages (the
+// inspector's) get nothing from the host.
+wkeWebViewObject* FindPage(std::uint64_t pageId) {
+  for (const auto& known : State().views) {
+    if (known->widget && webkit_web_view_get_page_id(known->widget) == pageId) return known.get();
+  }
+  return nullptr;
+}
+
+// The folder this library lies in: the program folder once installed.
+std::string LibraryFolder() {
+  Dl_info info{};
+  if (!dladdr(reinterpret_cast<void*>(&wkeInitializeEx), &info) || !info.dli_fname) return ".";
+  char resolved[PATH_MAX];
+  const std::string path = realpath(info.dli_fname, resolved) ? resolved : info.dli_fname;
+  const std::string::size_type slash = path.rfind('/');
+  return slash == std::string::npos ? "." : path.substr(0, slash);
+}
+
+// Asks the host about one request; true with `answer` when it answered.
+bool Announce(wkeWebViewObject* view, const std::string& url, Answer& answer) {
+  if (!view->urlBegin) return false;
+  Engine& engine = State();
+  wkeNetJobObject job;
+  wkeNetJobObject* outer = engine.currentJob;
+  engine.currentJob = &job;
+  ReleaseLent();
+  const std::string lentUrl = url;
+  const bool handled = view->urlBegin(view, view->urlBeginParam, lentUrl.c_str(), &job);
+  engine.currentJob = outer;
+  ReleaseLent();
+  if (!handled) return false;
+  answer = Answer{job.mime, job.data, job.length};
+  return true;
+}
+
+std::string PackageKey(const std::string& fileUrl) { return fileUrl.substr(std::strlen("file:")); }
+
+// ---- questions from the web processes ----
+
+std::string AnswerBindings(FrameReader& reader) {
+  const wkeWebViewObject* view = FindPage(reader.U64());
+  FrameWriter answer;
+  if (!view || !reader.atEnd()) {
+    answer.U32(0);
+    return answer.bytes();
+  }
+  answer.U32(static_cast<std::uint32_t>(State().bindings.size()));
+  for (const Binding& binding : State().bindings) answer.Text(binding.name).U32(binding.declared);
+  return answer.bytes();
+}
+
+const std::u16string* TextOfValue(const jsExecStateObject& state, jsValue value) {
+  if (SerialOf(value) != (state.serial & 0xffffffu)) return nullptr;
+  const std::uint32_t index = LowOf(value);
+  if (TagOf(value) == Tag::String && index < state.strings.size()) return &state.strings[index];
+  if (TagOf(value) == Tag::Argument && index < state.args.size()) return &state.args[index];
+  return nullptr;
+}
+
+void WriteResult(const jsExecStateObject& state, jsValue result, FrameWriter& answer) {
+  switch (TagOf(result)) {
+    case Tag::Null:
+      answer.U8(static_cast<std::uint8_t>(ResultKind::Null));
+      return;
+    case Tag::Boolean:
+      answer.U8(static_cast<std::uint8_t>(ResultKind::Boolean)).U8(LowOf(result) != 0 ? 1 : 0);
+      return;
+    case Tag::Number:
+      answer.U8(static_cast<std::uint8_t>(ResultKind::Number)).I32(static_cast<std::int32_t>(LowOf(result)));
+      return;
+    case Tag::String:
+    case Tag::Argument: {
+      const std::u16string* text = TextOfValue(state, result);
+      if (!text && TagOf(result) == Tag::Argument) {
+        answer.U8(static_cast<std::uint8_t>(ResultKind::Undefined));
+        return;
+      }
+      if (!text) {
+        Complain("a bound function returned a value of another call");
+        answer.U8(static_cast<std::uint8_t>(ResultKind::Undefined));
+        return;
+      }
+      answer.U8(static_cast<std::uint8_t>(ResultKind::String)).Wide(*text);
+      return;
+    }
+    case Tag::Undefined:
+      break;
+  }
+  answer.U8(static_cast<std::uint8_t>(ResultKind::Undefined));
+}
+
+std::string AnswerCall(FrameReader& reader) {
+  const wkeWebViewObject* view = FindPage(reader.U64());
+  const std::string name = reader.Text();
+  jsExecStateObject state;
+  const std::uint32_t count = reader.U32();
+  for (std::uint32_t i = 0; i < count && reader.ok(); ++i) state.args.push_back(reader.Wide());
+  FrameWriter answer;
+  const Binding* binding = nullptr;
+  for (const Binding& each : State().bindings) {
+    if (each.name == name) binding = &each;
+  }
+  if (!view || !reader.atEnd() || !binding) {
+    answer.U8(static_cast<std::uint8_t>(ResultKind::Undefined));
+    return answer.bytes();
+  }
+  Engine& engine = State();
+  state.serial = ++engine.nextSerial;
+  jsExecStateObject* outer = engine.currentCall;
+  engine.currentCall = &state;
+  ReleaseLent();
+  const jsNativeFunction function = binding->function;  // the table may grow during the call
+  const jsValue result = function(&state);
+  engine.currentCall = outer;
+  ReleaseLent();
+  WriteResult(state, result, answer);
+  return answer.bytes();
+}
+
+std::string AnswerRequest(FrameReader& reader) {
+  wkeWebViewObject* view = FindPage(reader.U64());
+  const std::string url = reader.Text();
+  FrameWriter answer;
+  Verdict verdict = Verdict::GoOn;
+  if (view && reader.atEnd()) {
+    if (!view->announced.empty() && url == view->announced) {
+      view->announced.clear();
+    } else {
+      Answer answered;
+      if (Announce(view, url, answered)) {
+        if (StartsWith(url, "file:")) {
+          State().answers[PackageKey(url)] = answered;
+          verdict = Verdict::FromPackage;
+        } else {
+          verdict = Verdict::Blocked;
+        }
+      }
+    }
+  }
+  answer.U8(static_cast<std::uint8_t>(verdict));
+  return answer.bytes();
+}
+
+std::string AnswerQuestion(const std::string& question) {
+  try {
+    FrameReader reader(question);
+    switch (static_cast<MessageKind>(reader.U8())) {
+      case MessageKind::Bindings:
+        return AnswerBindings(reader);
+      case MessageKind::Call:
+        return AnswerCall(reader);
+      case MessageKind::Request:
+        return AnswerRequest(reader);
+      case MessageKind::Hello:
+        break;
+    }
+  } catch (const std::exception& e) {
+    Complain(std::string("answering the web process: ") + e.what());
+  }
+  return std::string(1, '\0');  // undefined, no bindings, go on: each question's empty answer
+}
+
+// ---- the package scheme ----
+
+void OnPackageRequest(WebKitURISchemeRequest* request, gpointer) {
+  const std::string uri = webkit_uri_scheme_request_get_uri(request);
+  std::string key = uri.substr(std::strlen(kPackageScheme) + 1);
+  auto found = State().answers.find(key);
+  if (found == State().answers.end() && key.find('#') != std::string::npos) {
+    found = State().answers.find(key.substr(0, key.find('#')));
+  }
+  if (found == State().answers.end()) {
+    GError* error = g_error_new(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "no answer for %s", uri.c_str());
+    webkit_uri_scheme_request_finish_error(request, error);
+    g_error_free(error);
+    return;
+  }
+  const Answer& answer = found->second;
+  GInputStream* stream = answer.length > 0 ? g_memory_input_stream_new_from_data(
+                                                 answer.data, static_cast<gssize>(answer.length), nullptr)
+                                           : g_memory_input_stream_new();
+  WebKitURISchemeResponse* response =
+      webkit_uri_scheme_response_new(stream, static_cast<gint64>(answer.length));
+  if (!answer.mime.empty()) webkit_uri_scheme_response_set_content_type(response, answer.mime.c_str());
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  // Without it the memory cache answers later pages without asking here.
+  soup_message_headers_append(headers, "Cache-Control", "no-store");
+  // fetch and XHR from a file:// page reach this scheme across origins.
+  soup_message_headers_append(headers, "Access-Control-Allow-Origin", "*");
+  webkit_uri_scheme_response_set_http_headers(response, headers);
+  webkit_uri_scheme_request_finish_with_response(request, response);
+  g_object_unref(response);
+  g_object_unref(stream);
+}
+
+// ---- the web view's signals ----
+
+std::string CharsetOf(const std::string& mime) {
+  const std::string::size_type at = mime.find("charset=");
+  if (at == std::string::npos) return {};
+  std::string charset = mime.substr(at + std::strlen("charset="));
+  const std::string::size_type end = charset.find(';');
+  return end == std::string::npos ? charset : charset.substr(0, end);
+}
+
+struct BytesLoad {
+  wkeWebViewObject* view;
+  std::string url;
+  Answer answer;
+};
+
+// Outside the decision: a load started inside it would re-enter it.
+gboolean LoadAnsweredDocument(gpointer data) {
+  std::unique_ptr<BytesLoad> load(static_cast<BytesLoad*>(data));
+  wkeWebViewObject* view = load->view;
+  if (!view->widget) return G_SOURCE_REMOVE;
+  GBytes* bytes = g_bytes_new_static(load->answer.data, load->answer.length);
+  const std::string mime =
+      load->answer.mime.empty() ? "text/html" : load->answer.mime.substr(0, load->answer.mime.find(';'));
+  const std::string charset = CharsetOf(load->answer.mime);
+  webkit_web_view_load_bytes(view->widget, bytes, mime.c_str(), charset.empty() ? nullptr : charset.c_str(),
+                             load->url.c_str());
+  g_bytes_unref(bytes);
+  return G_SOURCE_REMOVE;
+}
+
+gboolean OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                        gpointer data) {
+  if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
+  auto* view = static_cast<wkeWebViewObject*>(data);
+  WebKitNavigationAction* action =
+      webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+  const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  const std::string url = uri ? uri : "";
+  if (!view->ownLoad.empty() && url == view->ownLoad) {
+    view->ownLoad.clear();
+    return FALSE;
+  }
+  Answer answer;
+  const bool answered = Announce(view, url, answer);
+  view->announced = url;
+  if (!answered) return FALSE;
+  webkit_policy_decision_ignore(decision);
+  if (!StartsWith(url, "file:")) return TRUE;  // answered, but it has no address to be shown under
+  // Shown under its own file:// address, so location.href and every relative
+  // address stay what the page expects.
+  view->ownLoad = url;
+  g_idle_add(LoadAnsweredDocument, new BytesLoad{view, url, answer});
+  return TRUE;
+}
+
+void OnLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+  auto* view = static_cast<wkeWebViewObject*>(data);
+  if (event == WEBKIT_LOAD_COMMITTED) view->announced.clear();
+}
+
+void OnProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer) {
+  Complain(reason == WEBKIT_WEB_PROCESS_CRASHED ? "the web process crashed" : "the web process was ended");
+}
+
+void OnWidgetDestroyed(GtkWidget* widget, gpointer data) {
+  auto* view = static_cast<wkeWebViewObject*>(data);
+  g_signal_handlers_disconnect_by_data(widget, data);  // once only
+  view->widget = nullptr;
+  view->devtoolsPending = false;
+  if (view->devtoolsWatch) {
+    g_source_remove(view->devtoolsWatch);
+    view->devtoolsWatch = 0;
+  }
+  if (view->onDestroy) {
+    ReleaseLent();
+    view->onDestroy(view, view->onDestroyParam);
+  }
+}
+
+// The callback of the last wkeShowDevtools, called once the inspector's own
+// view is on screen: from its "map" (before any of it is drawn) or else from
+// a check every 50 ms.
+void DevtoolsShown(wkeWebViewObject* view) {
+  if (view->devtoolsWatch) {
+    g_source_remove(view->devtoolsWatch);
+    view->devtoolsWatch = 0;
+  }
+  if (!view->devtoolsPending) return;
+  view->devtoolsPending = false;
+  if (view->devtoolsCallback) {
+    ReleaseLent();
+    view->devtoolsCallback(view, view->devtoolsParam);
+  }
+}
+
+void OnInspectorMapped(GtkWidget*, gpointer data) { DevtoolsShown(static_cast<wkeWebViewObject*>(data)); }
+
+// WebKit docks the inspector into the web view ("attach") or, once the user
+// has detached it, gives it a window ("open-window"); either way its view
+// exists when the signal comes.
+gboolean OnInspectorPlaced(WebKitWebInspector* inspector, gpointer data) {
+  auto* view = static_cast<wkeWebViewObject*>(data);
+  WebKitWebViewBase* inspectorView = webkit_web_inspector_get_web_view(inspector);
+  if (inspectorView && !g_object_get_data(G_OBJECT(inspectorView), "vorlix-webview-mapped")) {
+    g_object_set_data(G_OBJECT(inspectorView), "vorlix-webview-mapped", view);
+    g_signal_connect(inspectorView, "map", G_CALLBACK(OnInspectorMapped), view);
+  }
+  return FALSE;  // WebKit places it itself
+}
+
+gboolean ShowInspector(gpointer data) {
+  auto* view = static_cast<wkeWebViewObject*>(data);
+  if (view->widget) webkit_web_inspector_show(webkit_web_view_get_inspector(view->widget));
+  return G_SOURCE_REMOVE;
+}
+
+// For an inspector already open, or attached rather than in a window.
+gboolean CheckDevtoolsShown(gpointer data) {
+  auto* view = static_cast<wkeWebViewObject*>(data);
+  if (!view->widget) {
+    view->devtoolsWatch = 0;
+    return G_SOURCE_REMOVE;
+  }
+  WebKitWebViewBase* inspectorView =
+      webkit_web_inspector_get_web_view(webkit_web_view_get_inspector(view->widget));
+  if (inspectorView && gtk_widget_get_mapped(GTK_WIDGET(inspectorView))) {
+    view->devtoolsWatch = 0;  // this source ends with its return
+    DevtoolsShown(view);
+    return G_SOURCE_REMOVE;
+  }
+  return G_SOURCE_CONTINUE;
+}
+
+void SetUpContext() {
+  Engine& engine = State();
+  if (engine.context) return;
+  const std::string folder = LibraryFolder();
+  // The engine's cache and storage belong to the program, not to the user's browser.
+  const std::string dataFolder = folder + "/webview-data";
+  WebKitWebsiteDataManager* manager = WEBKIT_WEBSITE_DATA_MANAGER(
+      g_object_new(WEBKIT_TYPE_WEBSITE_DATA_MANAGER, "base-data-directory", (dataFolder + "/data").c_str(),
+                   "base-cache-directory", (dataFolder + "/cache").c_str(), nullptr));
+  engine.context = webkit_web_context_new_with_website_data_manager(manager);
+  g_object_unref(manager);
+
+  const std::string extensionFolder = folder + "/webview-extension";
+  if (!g_file_test((extensionFolder + "/webview-extension.so").c_str(), G_FILE_TEST_EXISTS)) {
+    Complain("no " + extensionFolder + "/webview-extension.so: pages get no bound functions and no package");
+  }
+  webkit_web_context_set_web_extensions_directory(engine.context, extensionFolder.c_str());
+  std::string error;
+  if (!engine.channel.Open(AnswerQuestion, error)) {
+    Complain("no channel for the web processes: " + error);
+  } else {
+    webkit_web_context_set_web_extensions_initialization_user_data(
+        engine.context,
+        g_variant_new("(ss)", engine.channel.address().c_str(), engine.channel.token().c_str()));
+  }
+  webkit_web_context_register_uri_scheme(engine.context, kPackageScheme, OnPackageRequest, nullptr, nullptr);
+  WebKitSecurityManager* security = webkit_web_context_get_security_manager(engine.context);
+  // Local, so that its documents may use file:// addresses the host leaves
+  // to the disk; CORS-enabled for fetch and XHR from file:// pages.
+  webkit_security_manager_register_uri_scheme_as_local(security, kPackageScheme);
+  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, kPackageScheme);
+}
+
+std::u16string TextOf(jsExecState es, jsValue value) {
+  switch (TagOf(value)) {
+    case Tag::Null:
+      return u"null";
+    case Tag::Boolean:
+      return LowOf(value) ? u"true" : u"false";
+    case Tag::Number:
+      return platform::Utf8ToUtf16(std::to_string(static_cast<std::int32_t>(LowOf(value))));
+    case Tag::String:
+    case Tag::Argument:
+      if (es) {
+        if (const std::u16string* text = TextOfValue(*es, value)) return *text;
+      }
+      if (TagOf(value) == Tag::String) Complain("a string value of another call");
+      break;  // a missing argument reads as undefined
+    case Tag::Undefined:
+      break;
+  }
+  return u"undefined";
+}
+
+bool IsCurrentCall(jsExecState es, const char* caller) {
+  if (es && es == State().currentCall) return true;
+  Complain(std::string(caller) + ": not the execution state of the running call");
+  return false;
+}
+
+bool IsCurrentJob(wkeNetJob job, const char* caller) {
+  if (job && job == State().currentJob) return true;
+  Complain(std::string(caller) + ": not the job of the request being announced");
+  return false;
+}
+
+}  // namespace
+}  // namespace webkit_engine
+
+using webkit_engine::Complain;
+using webkit_engine::EngineCall;
+using webkit_engine::State;
+
+extern "C" {
+
+void WKE_CALL wkeInitializeEx(const void*) {
+  EngineCall("wkeInitializeEx", [] { webkit_engine::SetUpContext(); });
+}
+
+wkeWebView WKE_CALL wkeCreateWebWindow(int type, wkeWindowHandle parent, int x, int y, int width,
+                                       int height) {
+  return EngineCall("wkeCreateWebWindow", [&]() -> wkeWebView {
+    if (type != WKE_WINDOW_TYPE_CONTROL) {
+      Complain("wkeCreateWebWindow: only child windows (type 2) are made, not type " + std::to_string(type));
+      return nullptr;
+    }
+    if (!parent || !GTK_IS_CONTAINER(parent)) {
+      Complain("wkeCreateWebWindow: the parent window is not a GTK container");
+      return nullptr;
+    }
+    GtkContainer* container = GTK_CONTAINER(parent);
+    if (GTK_IS_BIN(container) && gtk_bin_get_child(GTK_BIN(container))) {
+      Complain("wkeCreateWebWindow: the parent window already holds a child");
+      return nullptr;
+    }
+    webkit_engine::SetUpContext();
+    WebKitSettings* settings = webkit_settings_new();
+    webkit_settings_set_allow_file_access_from_file_urls(settings, TRUE);
+    webkit_settings_set_default_charset(settings, "UTF-8");
+    GtkWidget* widget = GTK_WIDGET(
+        g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", State().context, "settings", settings, nullptr));
+    g_object_unref(settings);
+
+    auto owned = std::make_unique<wkeWebViewObject>();
+    wkeWebViewObject* view = owned.get();
+    view->widget = WEBKIT_WEB_VIEW(widget);
+    State().views.push_back(std::move(owned));
+    if (GTK_IS_FIXED(container)) {
+      // A fixed container places by position and takes the child's own size.
+      gtk_widget_set_size_request(widget, width, height);
+      gtk_fixed_put(GTK_FIXED(container), widget, x, y);
+    } else {
+      // Any other container (the host's window) gives the child its whole
+      // area and every later size.
+      gtk_container_add(container, widget);
+    }
+    g_signal_connect(widget, "decide-policy", G_CALLBACK(webkit_engine::OnDecidePolicy), view);
+    g_signal_connect(widget, "load-changed", G_CALLBACK(webkit_engine::OnLoadChanged), view);
+    g_signal_connect(widget, "web-process-terminated", G_CALLBACK(webkit_engine::OnProcessTerminated), view);
+    g_signal_connect(widget, "destroy", G_CALLBACK(webkit_engine::OnWidgetDestroyed), view);
+    gtk_widget_show(widget);
+    // Keys typed into the host's window reach the page from the start.
+    gtk_widget_grab_focus(widget);
+    return view;
+  });
+}
+
+void WKE_CALL wkeLoadHTML(wkeWebView view, const char* html) {
+  EngineCall("wkeLoadHTML", [&] {
+    wkeWebViewObject* known = webkit_engine::FindView(view, "wkeLoadHTML");
+    if (!known || !known->widget) return;
+    // Relative addresses resolve against the program folder (the current one).
+    gchar* cwd = g_get_current_dir();
+    gchar* folderUri = g_filename_to_uri(cwd, nullptr, nullptr);
+    const std::string base = std::string(folderUri ? folderUri : "file:///") + (folderUri ? "/" : "");
+    g_free(folderUri);
+    g_free(cwd);
+    known->ownLoad = base;
+    known->announced = base;
+    webkit_web_view_load_html(known->widget, html ? html : "", base.c_str());
+  });
+}
+
+void WKE_CALL wkeSetWindowTitleW(wkeWebView view, const wkeWChar* title) {
+  EngineCall("wkeSetWindowTitleW", [&] {
+    wkeWebViewObject* known = webkit_engine::FindView(view, "wkeSetWindowTitleW");
+    if (!known || !known->widget) return;
+    // A child has no caption of its own: the title is its top-level window's.
+    GtkWidget* top = gtk_widget_get_toplevel(GTK_WIDGET(known->widget));
+    if (GTK_IS_WINDOW(top))
+      gtk_window_set_title(GTK_WINDOW(top), platform::Utf16ToUtf8(title ? title : u"").c_str());
+  });
+}
+
+void WKE_CALL wkeOnLoadUrlBegin(wkeWebView view, wkeLoadUrlBeginCallback callback, void* param) {
+  EngineCall("wkeOnLoadUrlBegin", [&] {
+    if (wkeWebViewObject* known = webkit_engine::FindView(view, "wkeOnLoadUrlBegin")) {
+      known->urlBegin = callback;
+      known->urlBeginParam = param;
+    }
+  });
+}
+
+void WKE_CALL wkeNetSetMIMEType(wkeNetJob job, const char* type) {
+  EngineCall("wkeNetSetMIMEType", [&] {
+    if (webkit_engine::IsCurrentJob(job, "wkeNetSetMIMEType")) job->mime = type ? type : "";
+  });
+}
+
+void WKE_CALL wkeNetSetData(wkeNetJob job, void* buffer, int length) {
+  EngineCall("wkeNetSetData", [&] {
+    if (!webkit_engine::IsCurrentJob(job, "wkeNetSetData")) return;
+    if (length < 0 || (!buffer && length > 0)) {
+      Complain("wkeNetSetData: no body of " + std::to_string(length) + " bytes at that address; ignored");
+      return;
+    }
+    job->data = buffer;
+    job->length = static_cast<std::size_t>(length);
+  });
+}
+
+void WKE_CALL wkeOnWindowDestroy(wkeWebView view, wkeWindowDestroyCallback callback, void* param) {
+  EngineCall("wkeOnWindowDestroy", [&] {
+    if (wkeWebViewObject* known = webkit_engine::FindView(view, "wkeOnWindowDestroy")) {
+      known->onDestroy = callback;
+      known->onDestroyParam = param;
+    }
+  });
+}
+
+void WKE_CALL wkeShowWindow(wkeWebView view, bool show) {
+  EngineCall("wkeShowWindow", [&] {
+    wkeWebViewObject* known = webkit_engine::FindView(view, "wkeShowWindow");
+    if (!known || !known->widget) return;
+    if (show) {
+      gtk_widget_show(GTK_WIDGET(known->widget));
+    } else {
+      gtk_widget_hide(GTK_WIDGET(known->widget));
+    }
+  });
+}
+
+wkeWindowHandle WKE_CALL wkeGetWindowHandle(wkeWebView view) {
+  return EngineCall("wkeGetWindowHandle", [&]() -> wkeWindowHandle {
+    wkeWebViewObject* known = webkit_engine::FindView(view, "wkeGetWindowHandle");
+    return known ? static_cast<wkeWindowHandle>(known->widget) : nullptr;
+  });
+}
+
+// This engine brings its own inspector: the path of an inspector page is
+// not used.
+void WKE_CALL wkeShowDevtools(wkeWebView view, const wkeWChar*, wkeShowDevtoolsCallback callback,
+                              void* param) {
+  EngineCall("wkeShowDevtools", [&] {
+    wkeWebViewObject* known = webkit_engine::FindView(view, "wkeShowDevtools");
+    if (!known || !known->widget) return;
+    webkit_settings_set_enable_developer_extras(webkit_web_view_get_settings(known->widget), TRUE);
+    WebKitWebInspector* inspector = webkit_web_view_get_inspector(known->widget);
+    if (!known->inspectorHooked) {
+      known->inspectorHooked = true;
+      g_signal_connect(inspector, "attach", G_CALLBACK(webkit_engine::OnInspectorPlaced), known);
+      g_signal_connect(inspector, "open-window", G_CALLBACK(webkit_engine::OnInspectorPlaced), known);
+    }
+    known->devtoolsPending = true;
+    known->devtoolsCallback = callback;
+    known->devtoolsParam = param;
+    if (!known->devtoolsWatch) {
+      known->devtoolsWatch = g_timeout_add(50, webkit_engine::CheckDevtoolsShown, known);
+    }
+    // Shown from the main loop, after the script call that asked has
+    // returned, rather than while the page's process waits for it.
+    g_idle_add(webkit_engine::ShowInspector, known);
+  });
+}
+
+void WKE_CALL jsBindFunction(const char* name, jsNativeFunction function, unsigned argCount) {
+  EngineCall("jsBindFunction", [&] {
+    if (!name || !function) {
+      Complain("jsBindFunction: a binding needs a name and a function");
+      return;
+    }
+    for (webkit_engine::Binding& binding : State().bindings) {
+      if (binding.name == name) {
+        binding.function = function;
+        binding.declared = argCount;
+        return;
+      }
+    }
+    State().bindings.push_back({name, function, argCount});
+  });
+}
+
+int WKE_CALL jsArgCount(jsExecState es) {
+  return EngineCall("jsArgCount", [&]() -> int {
+    if (!webkit_engine::IsCurrentCall(es, "jsArgCount")) return 0;
+    return static_cast<int>(es->args.size());
+  });
+}
+
+jsValue WKE_CALL jsArg(jsExecState es, int index) {
+  return EngineCall("jsArg", [&]() -> jsValue {
+    if (!webkit_engine::IsCurrentCall(es, "jsArg") || index < 0) return 0;
+    // An index at or beyond the count gives a value whose text is "undefined".
+    return webkit_engine::MakeValue(webkit_engine::Tag::Argument, static_cast<std::uint32_t>(index),
+                                    es->serial);
+  });
+}
+
+const char* WKE_CALL jsToString(jsExecState es, jsValue value) {
+  return EngineCall("jsToString", [&]() -> const char* {
+    State().narrowLent = platform::Utf16ToUtf8(webkit_engine::TextOf(es, value));
+    return State().narrowLent.c_str();
+  });
+}
+
+const wkeWChar* WKE_CALL jsToStringW(jsExecState es, jsValue value) {
+  return EngineCall("jsToStringW", [&]() -> const wkeWChar* {
+    State().wideLent = webkit_engine::TextOf(es, value);
+    return State().wideLent.c_str();
+  });
+}
+
+jsValue WKE_CALL jsStringW(jsExecState es, const wkeWChar* text) {
+  return EngineCall("jsStringW", [&]() -> jsValue {
+    if (!webkit_engine::IsCurrentCall(es, "jsStringW")) return 0;
+    es->strings.emplace_back(text ? text : u"");
+    return webkit_engine::MakeValue(webkit_engine::Tag::String,
+                                    static_cast<std::uint32_t>(es->strings.size() - 1), es->serial);
+  });
+}
+
+jsValue WKE_CALL jsBoolean(bool value) {
+  return EngineCall("jsBoolean", [&]() -> jsValue {
+    return webkit_engine::MakeValue(webkit_engine::Tag::Boolean, value ? 1 : 0);
+  });
+}
+
+jsValue WKE_CALL jsInt(int value) {
+  return EngineCall("jsInt", [&]() -> jsValue {
+    return webkit_engine::MakeValue(webkit_engine::Tag::Number, static_cast<std::uint32_t>(value));
+  });
+}
+
+jsValue WKE_CALL jsNull() {
+  return EngineCall("jsNull",
+                    []() -> jsValue { return webkit_engine::MakeValue(webkit_engine::Tag::Null, 0); });
+}
+
+}  // extern "C"

@@ -1,0 +1,88 @@
+// The messages between the engine library (UI process) and its web process
+// extension: length-prefixed frames on a Unix stream socket, strictly one
+// question and one answer at a time, both sides on the same machine (native
+// byte order).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace webkit_engine {
+
+// Only trusted peers talk on the socket, but a frame this large is a fault.
+constexpr std::uint32_t kMaxFrameBytes = 256u * 1024u * 1024u;
+
+// The package scheme: file:///X answered by the host is loaded as
+// vorlixpkg:///X, so relative addresses inside it keep their folders.
+constexpr char kPackageScheme[] = "vorlixpkg";
+
+enum class MessageKind : std::uint8_t {
+  Hello = 1,     // token: the extension proves it was started by this library
+  Bindings = 2,  // page id -> names and declared counts
+  Call = 3,      // page id, name, argument texts -> result
+  Request = 4,   // page id, URL -> verdict
+};
+
+enum class ResultKind : std::uint8_t { Undefined = 0, Null = 1, Boolean = 2, Number = 3, String = 4 };
+
+enum class Verdict : std::uint8_t {
+  GoOn = 0,         // not answered: the engine loads it itself
+  FromPackage = 1,  // answered: load it from the package scheme
+  Blocked = 2,      // answered, but not under a file:// address: fetch nothing
+};
+
+struct BindingInfo {
+  std::string name;
+  std::uint32_t declared = 0;
+};
+
+class FrameWriter {
+ public:
+  FrameWriter& U8(std::uint8_t value);
+  FrameWriter& U32(std::uint32_t value);
+  FrameWriter& U64(std::uint64_t value);
+  FrameWriter& I32(std::int32_t value);
+  FrameWriter& Text(const std::string& text);     // UTF-8 or bytes
+  FrameWriter& Wide(const std::u16string& text);  // UTF-16 units, any value
+  const std::string& bytes() const { return bytes_; }
+
+ private:
+  void Raw(const void* data, std::size_t size);
+  std::string bytes_;
+};
+
+// Reads what FrameWriter wrote; after any short read ok() is false and every
+// further read gives zero or empty values.
+class FrameReader {
+ public:
+  explicit FrameReader(const std::string& bytes) : bytes_(bytes) {}
+  std::uint8_t U8();
+  std::uint32_t U32();
+  std::uint64_t U64();
+  std::int32_t I32();
+  std::string Text();
+  std::u16string Wide();
+  bool ok() const { return ok_; }
+  bool atEnd() const { return ok_ && offset_ == bytes_.size(); }
+
+ private:
+  bool Raw(void* data, std::size_t size);
+  const std::string& bytes_;
+  std::size_t offset_ = 0;
+  bool ok_ = true;
+};
+
+// Blocking; false when the peer has gone or sent a frame out of bounds.
+bool SendFrame(int fd, const std::string& body);
+bool ReceiveFrame(int fd, std::string& body);
+
+// A JSON string literal (as the script engine writes one) to UTF-16, lone
+// surrogates and NULs included; false when it is not a string literal.
+bool JsonStringToUtf16(const std::string& json, std::u16string& text);
+
+// UTF-16 as a JSON string literal with every unit outside printable ASCII
+// escaped, so the script engine rebuilds exactly these units.
+std::string Utf16ToJsonString(const std::u16string& text);
+
+}  // namespace webkit_engine
