@@ -4,8 +4,6 @@
 
 #include "app/shell_state.h"
 #include "app/startup.h"
-#include "bridge/text_conversion.h"
-#include "db/user_database.h"
 #include "platform/platform.h"
 #include "platform/ui_gtk.h"
 #include "platform/utf.h"
@@ -34,14 +32,8 @@ bool StartMainWindow() {
   g_signal_connect(window, "key-press-event", G_CALLBACK(OnKeyPress), nullptr);
   gtk_widget_show(window);
 
-  const std::u16string programDir = ProgramDirectoryOf(platform::ProgramPath());
-  platform::ChangeDirectory(programDir);
-  platform::RecordProgramDirectory(programDir);
-
-  if (!OpenUserDatabase()) {
-    platform::ShowMessageBox(NarrowToWide(LastDatabaseError()), u"警告");
-    return false;
-  }
+  std::u16string programDir;
+  if (!StartProgramFolder(programDir)) return false;
   int width = 0;
   int height = 0;
   gtk_window_get_size(GTK_WINDOW(window), &width, &height);

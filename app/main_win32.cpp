@@ -7,8 +7,6 @@
 
 #include "app/shell_state.h"
 #include "app/startup.h"
-#include "bridge/text_conversion.h"
-#include "db/user_database.h"
 #include "platform/platform.h"
 
 namespace vorlix {
@@ -91,14 +89,8 @@ bool StartMainWindow(HINSTANCE instance, int showCommand) {
   ShowWindow(window, showCommand);
   UpdateWindow(window);
 
-  const std::u16string programDir = ProgramDirectoryOf(platform::ProgramPath());
-  platform::ChangeDirectory(programDir);
-  platform::RecordProgramDirectory(programDir);
-
-  if (!OpenUserDatabase()) {
-    platform::ShowMessageBox(NarrowToWide(LastDatabaseError()), u"警告");
-    return false;
-  }
+  std::u16string programDir;
+  if (!StartProgramFolder(programDir)) return false;
   RECT client = {};
   GetClientRect(window, &client);
   if (!StartWebView(client.right - client.left, client.bottom - client.top, true, programDir)) return false;

@@ -5,6 +5,8 @@
 #include "app/load_webview.h"
 #include "app/shell_state.h"
 #include "bridge/script_functions.h"
+#include "bridge/text_conversion.h"
+#include "db/user_database.h"
 #include "package/package.h"
 #include "package/request_hook.h"
 #include "platform/platform.h"
@@ -36,6 +38,17 @@ std::u16string ProgramDirectoryOf(const std::u16string& programPath) {
 std::u16string EngineLibraryPath(const std::u16string& programDir) {
   // Formed as plain text, so no character of the folder is read as a format.
   return programDir + u"/" + kEngineLibraryName;
+}
+
+bool StartProgramFolder(std::u16string& programDir) {
+  programDir = ProgramDirectoryOf(platform::ProgramPath());
+  platform::ChangeDirectory(programDir);  // a failure shows later, as a missing file
+  platform::RecordProgramDirectory(programDir);
+  if (!OpenUserDatabase()) {
+    platform::ShowMessageBox(NarrowToWide(LastDatabaseError()), u"警告");
+    return false;
+  }
+  return true;
 }
 
 bool StartWebView(int width, int height, bool usePackage, const std::u16string& programDir) {

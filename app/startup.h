@@ -17,6 +17,12 @@ std::u16string ProgramDirectoryOf(const std::u16string& programPath);
 // The engine library in the program directory.
 std::u16string EngineLibraryPath(const std::u16string& programDir);
 
+// Makes the program directory the current directory (so source.dll and
+// userdata.db are found by their bare names), records it, and opens the user
+// database. False when the database cannot be opened: its error has been
+// shown.
+bool StartProgramFolder(std::u16string& programDir);
+
 // Checks for the engine library, loads the package (when usePackage), loads
 // the engine and binds the script functions. False when the start must stop;
 // the reason has been shown.
