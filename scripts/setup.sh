@@ -7,8 +7,9 @@ packages=(
   libsqlcipher-dev sqlcipher
   libjsoncpp-dev
   libgtest-dev googletest
-  libgtk-3-dev xvfb xauth xdotool
+  libgtk-3-dev xvfb xauth xdotool imagemagick
   libwebkit2gtk-4.1-dev fonts-wqy-microhei
+  clang-14 libclang-rt-14-dev libbenchmark-dev
 )
 
 missing=()

@@ -30,3 +30,5 @@ run() {
 run win32 -DVORLIX_WIN32_DEPS="$deps"
 run linux -DVORLIX_WIN32_BUILD_DIR="$PWD/build/win32"
 run linux-asan
+# The fuzz targets' short runs (clang, libFuzzer): a few seconds each.
+run fuzz

@@ -1,0 +1,34 @@
+// Page JSON text through ParseJsonText into TableInsert and TableUpdate on a
+// scratch database: the first byte picks the table and the operation, the
+// rest is the row text.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "bridge/json_text.h"
+#include "db/table_operations.h"
+#include "fuzz/scratch_database.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  vorlix::fuzz::QuietHost();
+  vorlix::fuzz::OpenScratchDatabase();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return 0;
+  static const char* const kTables[] = {"records", "configs"};
+  static const char* const kConditions[] = {"id=1", "1=0", "typedesc is null"};
+  const unsigned choice = data[0];
+  const std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
+  Json::Value row;
+  if (!vorlix::ParseJsonText(text, row)) return 0;
+  const std::string table = kTables[choice & 1];
+  if (choice & 2) {
+    vorlix::TableUpdate(table, row, kConditions[(choice >> 2) % 3]);
+  } else {
+    vorlix::TableInsert(table, row);
+  }
+  vorlix::fuzz::TrimScratchDatabase();
+  return 0;
+}

@@ -1,0 +1,248 @@
+// The practice application end to end: the real source.dll in the real
+// program, a custom-number drill typed on the keypad, the row it stores and
+// the summary, history and per-digit error screens.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "bridge/text_conversion.h"
+#include "db/user_database.h"
+#include "tests/support/sqlcipher_shell.h"
+#include "tests/webkit/webkit_program.h"
+
+namespace vorlix::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+const char kTitle[] = "沃利克斯数字键练习工具";
+// Colours of the application's style sheet.
+constexpr std::uint32_t kBlue = 0x3b6fb6;      // title, rules, the drill's card border
+constexpr std::uint32_t kSelected = 0xd6e4f5;  // the selected history row
+constexpr std::uint32_t kErrorBar = 0xc0392b;  // the per-digit chart's bars
+
+std::size_t CountColour(const Screenshot& shot, const WindowGeometry& window, std::uint32_t colour) {
+  std::size_t n = 0;
+  for (int y = window.y; y < window.y + window.height; ++y) {
+    for (int x = window.x; x < window.x + window.width; ++x) n += shot.Pixel(x, y) == colour ? 1 : 0;
+  }
+  return n;
+}
+
+// Looks at the screen until `done` holds for it, pressing `keys` before the
+// first look and again after every tenth failed one (a key pressed before
+// the page listened is lost); false after a few hundred looks.
+bool WaitForScreen(WebkitProgram& program, const WindowGeometry& window, const std::string& keys,
+                   const std::function<bool(const Screenshot&)>& done) {
+  for (int look = 0; look < 300 && program.Running(); ++look) {
+    if (!keys.empty() && look % 10 == 0) {
+      RunCommand("xdotool windowfocus --sync " + std::to_string(window.id) + " key " + keys);
+    }
+    const Screenshot shot = TakeScreenshot(program.path());
+    if (shot.width > 0 && done(shot)) return true;
+  }
+  return false;
+}
+
+void SaveScreenshot(const std::string& name) {
+  fs::create_directories(VORLIX_SCREENSHOTS);
+  RunCommand(std::string("import -window root '") + VORLIX_SCREENSHOTS + "/" + name + ".png' 2>/dev/null");
+}
+
+std::map<std::string, std::string> LastRecord(const WebkitProgram& program) {
+  std::map<std::string, std::string> row;
+  bool ok = false;
+  const std::string text = SqlcipherShell(program.path("userdata.db"), dbPassphrase,
+                                          ".timeout 5000\n.mode line\nselect * from records order by id desc limit 1;\n",
+                                          &ok);
+  if (!ok) return row;
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) {
+    const std::string::size_type equals = line.find(" = ");
+    if (equals == std::string::npos) continue;
+    std::string name = line.substr(0, equals);
+    name.erase(0, name.find_first_not_of(' '));
+    row[name] = line.substr(equals + 3);
+  }
+  return row;
+}
+
+TEST(WebappDrill, TypedCustomNumbersAreStoredAndShown) {
+  WebkitProgram program(std::map<std::string, std::string>{{"tools.html", "placeholder"}});
+  // The application as the build packed it, not a test page.
+  fs::copy_file(VORLIX_WEBAPP_PACKAGE, program.path("source.dll"), fs::copy_options::overwrite_existing);
+  program.Start();
+  const unsigned long id = program.WaitForWindow(kTitle);
+  ASSERT_NE(id, 0u) << program.Stderr();
+  const WindowGeometry window = program.Geometry(id);
+  ASSERT_GT(window.width, 0);
+
+  // The database exists once the window does; the custom numbers are read
+  // when a drill starts, so setting them now makes its text known.
+  bool ok = false;
+  SqlcipherShell(program.path("userdata.db"), dbPassphrase,
+                 ".timeout 5000\nupdate configs set definenums='1230 45';\n", &ok);
+  ASSERT_TRUE(ok);
+
+  if (!WebkitProgram::NumLockOn()) RunCommand("xdotool key Num_Lock");
+  // Menu key 3: the custom-number drill, its card framed in blue.
+  ASSERT_TRUE(WaitForScreen(program, window, "89",
+                            [&](const Screenshot& shot) { return CountColour(shot, window, kBlue) > 6000; }))
+      << program.Stderr();
+  SaveScreenshot("practice");
+
+  // 1 2, a wrong 9 for 3, BackSpace, 3 0, Enter; 4 5, Enter.
+  RunCommand("xdotool windowfocus --sync " + std::to_string(id) +
+             " key --delay 60 87 88 81 22 89 90 104 83 84 104");
+  ASSERT_TRUE(program.WaitForRecord(AnsiFromUtf8("自定义数字"))) << program.Stderr();
+
+  std::map<std::string, std::string> row = LastRecord(program);
+  EXPECT_EQ(row["category"], "3");
+  EXPECT_EQ(row["totalnum"], "7");
+  EXPECT_EQ(row["errnum"], "1");
+  EXPECT_EQ(row["bknum"], "1");
+  EXPECT_EQ(row["errstr"], "3");
+  EXPECT_EQ(row["piaonum"], "0");
+  // 6 of 7 keystrokes right; the host keeps the figure in single precision.
+  EXPECT_NEAR(std::stod(row["rate"]), 85.71, 1e-4);
+  EXPECT_GT(std::stod(row["speed"]), 0.0);
+  EXPECT_GT(std::stod(row["score"]), 0.0);
+  EXPECT_LT(std::stod(row["score"]), std::stod(row["speed"]));
+  EXPECT_GE(std::stoi(row["totalsec"]), 1);
+  EXPECT_FALSE(row["date_time"].empty());
+
+  // The summary replaces the card.
+  EXPECT_TRUE(WaitForScreen(program, window, "",
+                            [&](const Screenshot& shot) { return CountColour(shot, window, kBlue) < 6000; }));
+  SaveScreenshot("summary");
+
+  // History (Escape, 4): the new run is the selected first row.
+  EXPECT_TRUE(WaitForScreen(program, window, "Escape 83", [&](const Screenshot& shot) {
+    return CountColour(shot, window, kSelected) > 2000;
+  }));
+  SaveScreenshot("history");
+
+  // Per-digit errors (Escape, 5): the only mistyped digit's bar is the full height.
+  EXPECT_TRUE(WaitForScreen(program, window, "Escape 84", [&](const Screenshot& shot) {
+    return CountColour(shot, window, kErrorBar) > 5000;
+  }));
+  SaveScreenshot("errors");
+
+  // About (Escape, 8): the host's version and system texts.
+  EXPECT_TRUE(WaitForScreen(program, window, "Escape 80", [&](const Screenshot& shot) {
+    return CountColour(shot, window, kErrorBar) == 0;
+  }));
+  SaveScreenshot("about");
+
+  // History again (Escape, 4), then "." deletes the selected run.
+  EXPECT_TRUE(WaitForScreen(program, window, "Escape 83", [&](const Screenshot& shot) {
+    return CountColour(shot, window, kSelected) > 2000;
+  }));
+  RunCommand("xdotool windowfocus --sync " + std::to_string(id) + " key 91");
+  std::string left;
+  for (int look = 0; look < 300; ++look) {
+    left = SqlcipherShell(program.path("userdata.db"), dbPassphrase, ".timeout 5000\nselect count(*) from records;\n");
+    if (left == "0\n") break;
+    TakeScreenshot(program.path());
+  }
+  EXPECT_EQ(left, "0\n");
+}
+
+// Voucher amounts: each card headed with the voucher name, counted in piaonum.
+TEST(WebappVoucher, EveryVoucherIsCounted) {
+  WebkitProgram program(std::map<std::string, std::string>{{"tools.html", "placeholder"}});
+  fs::copy_file(VORLIX_WEBAPP_PACKAGE, program.path("source.dll"), fs::copy_options::overwrite_existing);
+  program.Start();
+  const unsigned long id = program.WaitForWindow(kTitle);
+  ASSERT_NE(id, 0u) << program.Stderr();
+  const WindowGeometry window = program.Geometry(id);
+  if (!WebkitProgram::NumLockOn()) RunCommand("xdotool key Num_Lock");
+  ASSERT_TRUE(WaitForScreen(program, window, "88",
+                            [&](const Screenshot& shot) { return CountColour(shot, window, kBlue) > 6000; }));
+  SaveScreenshot("voucher");
+  // One digit per voucher, then Enter: the rest of each amount is left out.
+  RunCommand("xdotool windowfocus --sync " + std::to_string(id) + " key --delay 60 87 104 87 104 87 104 87 104 87 104");
+  ASSERT_TRUE(program.WaitForRecord(AnsiFromUtf8("票据金额"))) << program.Stderr();
+  std::map<std::string, std::string> row = LastRecord(program);
+  EXPECT_EQ(row["category"], "2");
+  EXPECT_EQ(row["piaonum"], "5");
+  const int total = std::stoi(row["totalnum"]);
+  const int errors = std::stoi(row["errnum"]);
+  // Every amount has at least "d.dd": four places, of which at most one was right.
+  EXPECT_GE(total, 20);
+  EXPECT_GE(errors, total - 5);
+  EXPECT_LT(std::stod(row["rate"]), 100.0);
+}
+
+
+std::string ConfigValue(const WebkitProgram& program, const std::string& column) {
+  std::string value =
+      SqlcipherShell(program.path("userdata.db"), dbPassphrase, ".timeout 5000\nselect " + column + " from configs;\n");
+  while (!value.empty() && (value.back() == '\n' || value.back() == '\r')) value.pop_back();
+  return value;
+}
+
+// Settings typed on the settings screen are stored, survive a restart and
+// shape the next digit drill: rows of diy_len digits.
+TEST(WebappSettings, RowLengthIsSavedKeptAndDrilled) {
+  WebkitProgram program(std::map<std::string, std::string>{{"tools.html", "placeholder"}});
+  fs::copy_file(VORLIX_WEBAPP_PACKAGE, program.path("source.dll"), fs::copy_options::overwrite_existing);
+  program.Start();
+  unsigned long id = program.WaitForWindow(kTitle);
+  ASSERT_NE(id, 0u) << program.Stderr();
+  WindowGeometry window = program.Geometry(id);
+  if (!WebkitProgram::NumLockOn()) RunCommand("xdotool key Num_Lock");
+
+  // Menu key 6: settings, the row length field focused with its 12.
+  ASSERT_TRUE(WaitForScreen(program, window, "85", [&](const Screenshot& shot) {
+    return CountColour(shot, window, kBlue) < 6000 && CountColour(shot, window, 0xffffff) > 20000;
+  }));
+  RunCommand("xdotool windowfocus --sync " + std::to_string(id) + " key --delay 60 22 22 22 84 104");
+  SaveScreenshot("settings");
+  for (int look = 0; look < 300 && ConfigValue(program, "diy_len") != "5"; ++look) TakeScreenshot(program.path());
+  ASSERT_EQ(ConfigValue(program, "diy_len"), "5");
+  EXPECT_EQ(ConfigValue(program, "backgroud"), "0");
+
+  ASSERT_TRUE(WebkitProgram::RequestClose(id));
+  ASSERT_EQ(program.WaitForExit(), 0) << program.Stderr();
+
+  // The next start: a program folder holding that database.
+  WebkitProgram again(std::map<std::string, std::string>{{"tools.html", "placeholder"}});
+  fs::copy_file(VORLIX_WEBAPP_PACKAGE, again.path("source.dll"), fs::copy_options::overwrite_existing);
+  fs::copy_file(program.path("userdata.db"), again.path("userdata.db"));
+  again.Start();
+  id = again.WaitForWindow(kTitle);
+  ASSERT_NE(id, 0u) << again.Stderr();
+  window = again.Geometry(id);
+  EXPECT_EQ(ConfigValue(again, "diy_len"), "5");
+  if (!WebkitProgram::NumLockOn()) RunCommand("xdotool key Num_Lock");
+
+  // Menu key 1: six rows of five random digits; typing 1 throughout hits
+  // some and misses the rest, every keystroke counted.
+  const bool drilling = WaitForScreen(again, window, "87",
+                                      [&](const Screenshot& shot) { return CountColour(shot, window, kBlue) > 6000; });
+  SaveScreenshot("digits");
+  ASSERT_TRUE(drilling);
+  std::string keys;
+  for (int row = 0; row < 6; ++row) keys += " 87 87 87 87 87 104";
+  RunCommand("xdotool windowfocus --sync " + std::to_string(id) + " key --delay 40" + keys);
+  ASSERT_TRUE(again.WaitForRecord(AnsiFromUtf8("数字练习"))) << again.Stderr();
+
+  std::map<std::string, std::string> row = LastRecord(again);
+  EXPECT_EQ(row["category"], "1");
+  EXPECT_EQ(row["totalnum"], "30");
+  EXPECT_EQ(row["bknum"], "0");
+  const int errors = std::stoi(row["errnum"]);
+  EXPECT_EQ(row["errstr"].size(), static_cast<std::size_t>(errors));
+  EXPECT_EQ(row["errstr"].find('1'), std::string::npos);  // a typed 1 is never wrong where 1 was wanted
+  EXPECT_NEAR(std::stod(row["rate"]), (30 - errors) * 100.0 / 30, 0.01);
+}
+
+}  // namespace
+}  // namespace vorlix::test

@@ -1,0 +1,35 @@
+// The page's only way to the host: its bound functions, with JSON results
+// parsed and a stand-in when a function is missing (page opened elsewhere).
+var Host = (function () {
+  function call(name, args, fallback) {
+    if (typeof window[name] !== 'function') return fallback;
+    try { return window[name].apply(window, args); } catch (e) { return fallback; }
+  }
+  function parsed(name, args, fallback) {
+    var text = call(name, args, null);
+    if (typeof text !== 'string') return fallback;
+    try { return JSON.parse(text); } catch (e) { return fallback; }
+  }
+  return {
+    config: function () { return parsed('getConfig', [], {}); },
+    saveConfig: function (values) { return call('jsTableUpdate', ['configs', JSON.stringify(values), ''], false) === true; },
+    query: function (table, columns, where, order) { return parsed('jsTableQuery', [table, columns, where, order], []); },
+    count: function (table, where) { var n = call('jsTableCount', [table, where], 0); return typeof n === 'number' ? n : 0; },
+    insert: function (table, values) { return call('jsTableInsert', [table, JSON.stringify(values)], false) === true; },
+    remove: function (table, where) { return call('jsTableDelete', [table, where], false) === true; },
+    numErrCount: function () { return parsed('getNumErrCount', [], {}); },
+    version: function () { return parsed('getVersion', [], {}); },
+    sysInfo: function () { return parsed('getSysInfo', [], {}); },
+    saveFile: function (kind) { return call('jsGetSaveFile', [kind, ''], null); },
+    selectFile: function () { return call('jsSelectFile', ['', ''], null); },
+    exportCsv: function (path) { return call('exportCsv', [path], false) === true; },
+    openUrl: function (url) { return call('jsOpenUrl', [url], false); },
+    devTools: function () { call('jsDevTools', [], null); },
+    // The host's own JSON round trip: settings text comes back normalised.
+    normalised: function (value) {
+      var text = call('jsSetJson', [JSON.stringify(value)], null);
+      if (typeof text !== 'string') return value;
+      try { return JSON.parse(text); } catch (e) { return value; }
+    }
+  };
+})();
