@@ -9,21 +9,10 @@
 #include <utility>
 
 #include "engines/probe/probe_window.h"
+#include "engines/probe/shielded.h"
 
 namespace probe {
 namespace {
-
-// Nothing may unwind into GTK's C code.
-template <typename Body>
-void Shielded(Body&& body) {
-  try {
-    body();
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "webview probe: %s\n", e.what());
-  } catch (...) {
-    std::fprintf(stderr, "webview probe: unknown failure\n");
-  }
-}
 
 void OnSizeAllocate(GtkWidget*, GdkRectangle* allocation, gpointer data) {
   const auto* events = static_cast<ChildWindowEvents*>(data);

@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "engines/probe/probe_window.h"
+#include "engines/probe/shielded.h"
 #include "platform/utf.h"
 
 namespace probe {
@@ -20,18 +21,6 @@ namespace {
 constexpr wchar_t kChildClass[] = L"webview-probe";
 constexpr wchar_t kTaskClass[] = L"webview-probe-tasks";
 constexpr UINT kRunTask = WM_APP + 1;
-
-// Nothing may unwind into the system.
-template <typename Body>
-void Shielded(Body&& body) {
-  try {
-    body();
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "webview probe: %s\n", e.what());
-  } catch (...) {
-    std::fprintf(stderr, "webview probe: unknown failure\n");
-  }
-}
 
 // The library's own module, which owns its window classes.
 HINSTANCE ThisModule() {
