@@ -4,6 +4,7 @@
 // reads the figures from the JSON report.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include <cstdio>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -61,9 +63,11 @@ void BM_PackageLoad(benchmark::State& state) {
     benchmark::DoNotOptimize(vorlix::LoadPackageFile(path, index));
     state.PauseTiming();
     {
-      // Freeing the index is not part of the load.
+      // Freeing the index is not part of the load; giving its memory back
+      // makes every round start like a fresh process, on untouched pages.
       vorlix::PackageIndex gone = std::move(index);
     }
+    malloc_trim(0);
     state.ResumeTiming();
   }
   state.SetBytesProcessed(state.iterations() * state.range(0) * state.range(1));
@@ -78,6 +82,27 @@ void BM_PlainRead(benchmark::State& state) {
     ssize_t got = 0;
     while ((got = read(fd, buffer.data(), buffer.size())) > 0) benchmark::DoNotOptimize(buffer.data());
     close(fd);
+  }
+  state.SetBytesProcessed(state.iterations() * state.range(0) * state.range(1));
+}
+
+// What holding any copy of the file costs: one read into one fresh block of
+// its size. The memory is new to the process each round, as at a start.
+void BM_ReadIntoFreshMemory(benchmark::State& state) {
+  const std::string& path = PackageFile(state.range(0), state.range(1));
+  const std::size_t size = static_cast<std::size_t>(state.range(0) * (state.range(1) + 8) + 4) + 65536;
+  for (auto _ : state) {
+    std::unique_ptr<char[]> block(new char[size]);
+    const int fd = open(path.c_str(), O_RDONLY);
+    std::size_t at = 0;
+    ssize_t got = 0;
+    while ((got = read(fd, block.get() + at, std::min<std::size_t>(size - at, 1 << 20))) > 0) at += static_cast<std::size_t>(got);
+    close(fd);
+    benchmark::DoNotOptimize(block.get());
+    state.PauseTiming();
+    block.reset();
+    malloc_trim(0);
+    state.ResumeTiming();
   }
   state.SetBytesProcessed(state.iterations() * state.range(0) * state.range(1));
 }
@@ -108,13 +133,31 @@ void BM_RequestHookLookup(benchmark::State& state) {
   }
 }
 
+// The same lookups without the two debugger lines the hook writes for each
+// request: what finding the entry itself costs.
+void BM_PackageKeyLookup(benchmark::State& state) {
+  vorlix::PackageIndex& index = vorlix::ProcessPackageIndex();
+  std::vector<std::string> urls;
+  for (std::int64_t i = 0; i < state.range(0); i += std::max<std::int64_t>(1, state.range(0) / 64)) {
+    urls.push_back("file:///C:/program/source/" + EntryName(i) + "?v=1");
+  }
+  std::size_t next = 0;
+  for (auto _ : state) {
+    const std::optional<std::string> key = vorlix::PackageKeyForUrl(urls[next]);
+    benchmark::DoNotOptimize(key ? index.Find(*key) : nullptr);
+    next = next + 1 == urls.size() ? 0 : next + 1;
+  }
+}
+
 }  // namespace
 
 // 10,000 entries of 20,000 bytes: about 200 MB.
 BENCHMARK(BM_PackageLoad)->Args({10000, 20000})->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PlainRead)->Args({10000, 20000})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ReadIntoFreshMemory)->Args({10000, 20000})->Unit(benchmark::kMillisecond)->UseRealTime();
 // Ascending: the process-wide index only grows.
 BENCHMARK(BM_RequestHookLookup)->Arg(10)->Arg(1000)->Arg(10000)->Unit(benchmark::kNanosecond);
+BENCHMARK(BM_PackageKeyLookup)->Arg(10000)->Unit(benchmark::kNanosecond);
 
 int main(int argc, char** argv) {
   platform::Ui().showMessageBox = [](const std::u16string&, const std::u16string&) {};

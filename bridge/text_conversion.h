@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace vorlix {
 
@@ -13,7 +14,7 @@ std::string WideToNarrow(const std::u16string& text, unsigned codePage);
 
 // ANSI code page text up to its first zero byte, as UTF-16. A failed
 // conversion gives empty text.
-std::u16string NarrowToWide(const std::string& text);
+std::u16string NarrowToWide(std::string_view text);
 
 // A narrow literal written in this source as UTF-8, in the ANSI code page:
 // how the host spells its Chinese messages and values.

@@ -2,9 +2,6 @@
 // in the package index; everything else goes on as the engine would load it.
 #include "package/request_hook.h"
 
-#include <string>
-#include <string_view>
-
 #include "app/shell_state.h"
 #include "bridge/text_conversion.h"
 #include "package/entry_name.h"
@@ -13,21 +10,26 @@
 
 namespace vorlix {
 
+std::optional<std::string> PackageKeyForUrl(std::string_view url) {
+  if (url.find("file://") == std::string_view::npos) return std::nullopt;
+  const NormalizedName name = NormalizeEntryName(url.substr(0, url.find('?')));
+  constexpr std::string_view kSourceFolder = "source/";
+  const std::string::size_type source = name.key.find(kSourceFolder);
+  if (source == std::string::npos) return std::nullopt;
+  return name.key.substr(source + kSourceFolder.size());
+}
+
 bool WKE_CALL OnLoadUrlBegin(wkeWebView, void*, const char* url, wkeNetJob job) {
   // Nothing may unwind into the engine.
   try {
-    const std::string address = url ? url : "";
+    const std::string_view address = url ? url : "";
     platform::WriteDebuggerLine(u"OnLoadUrlBegin  " + NarrowToWide(address) + u"\r\n");
-    if (!UsePackage || address.find("file://") == std::string::npos) return false;
+    if (!UsePackage) return false;
+    const std::optional<std::string> key = PackageKeyForUrl(address);
+    if (!key) return false;
+    platform::WriteDebuggerLine(u"Url Loction  " + NarrowToWide(*key) + u"\r\n");
 
-    const NormalizedName name = NormalizeEntryName(address.substr(0, address.find('?')));
-    constexpr std::string_view kSourceFolder = "source/";
-    const std::string::size_type source = name.key.find(kSourceFolder);
-    if (source == std::string::npos) return false;
-    const std::string key = name.key.substr(source + kSourceFolder.size());
-    platform::WriteDebuggerLine(u"Url Loction  " + NarrowToWide(key) + u"\r\n");
-
-    const PackageEntry* entry = ProcessPackageIndex().Find(key);
+    const PackageEntry* entry = ProcessPackageIndex().Find(*key);
     if (!entry) return false;
     Wke().wkeNetSetMIMEType(job, entry->mimeType.c_str());
     // The engine reads the body straight from the entry, which lives as long

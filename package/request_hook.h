@@ -2,9 +2,17 @@
 // package in memory.
 #pragma once
 
+#include <optional>
+#include <string>
+#include <string_view>
+
 #include "app/webview_api.h"
 
 namespace vorlix {
+
+// The package key a file:// address names: what follows the first "source/"
+// of its normalised name, the query cut off. None for any other address.
+std::optional<std::string> PackageKeyForUrl(std::string_view url);
 
 // Registered with wkeOnLoadUrlBegin. True when the job was answered with an
 // entry's MIME type and bytes; false leaves the request to the engine.

@@ -48,8 +48,11 @@ def row(what, ours, peer, unit, peer_name):
     rows.append((what, "%.3f %s" % (ours, unit), "%.3f %s" % (peer, unit), peer_name, ours / peer if peer else float("nan")))
 load = data.get("BM_PackageLoad/10000/20000")
 read = data.get("BM_PlainRead/10000/20000")
+fresh = data.get("BM_ReadIntoFreshMemory/10000/20000")
 if load and read:
     row("package load, 10000 entries, 200 MB", load["real_time"], read["real_time"], "ms", "plain read")
+if load and fresh:
+    row("package load, 10000 entries, 200 MB", load["real_time"], fresh["real_time"], "ms", "read into new RAM")
 ours_s, cat_s, ours_kb, file_kb = map(float, sys.argv[2:6])
 row("package list (whole process)", ours_s, cat_s, "s", "cat > /dev/null")
 row("package list peak memory", ours_kb / 1024, file_kb / 1024, "MB", "file size")
@@ -57,6 +60,9 @@ for n in (10, 1000, 10000):
     b = data.get("BM_RequestHookLookup/%d" % n)
     if b:
         row("request hook lookup, %d entries" % n, b["real_time"], 1000.0, "ns", "goal 1 us")
+b = data.get("BM_PackageKeyLookup/10000")
+if b:
+    row("  of which key and index lookup", b["real_time"], 1000.0, "ns", "goal 1 us")
 print("%-40s %16s %16s  %-16s %s" % ("figure", "ours", "peer", "peer is", "ratio"))
 for r in rows:
     print("%-40s %16s %16s  %-16s %.2f" % r)

@@ -72,5 +72,24 @@ TEST(NarrowToWide, InvalidBytesAreReplacedNotDropped) {
   EXPECT_NE(wide[1], u'b');
 }
 
+TEST(TextConversion, AsciiTextConvertsAsTheSystemConvertsIt) {
+  // ASCII texts skip the system's conversion: both ways must still agree
+  // with it, for every ASCII byte, in both code pages, right up to a
+  // character that needs the system again.
+  std::string narrow;
+  std::u16string wide;
+  for (int c = 1; c < 0x80; ++c) {
+    narrow.push_back(static_cast<char>(c));
+    wide.push_back(static_cast<char16_t>(c));
+  }
+  EXPECT_EQ(NarrowToWide(narrow), platform::AnsiToWide(narrow));
+  EXPECT_EQ(NarrowToWide(narrow), wide);
+  EXPECT_EQ(WideToNarrow(wide, kAnsiCodePage), platform::WideToCodePage(kAnsiCodePage, wide));
+  EXPECT_EQ(WideToNarrow(wide, kUtf8CodePage), narrow);
+  EXPECT_EQ(NarrowToWide(narrow + "\xD6\xD0"), wide + u"中");
+  EXPECT_EQ(WideToNarrow(wide + u"中", kAnsiCodePage), narrow + "\xD6\xD0");
+  EXPECT_EQ(WideToNarrow(wide + u"\u00E9", kUtf8CodePage), narrow + "\xC3\xA9");
+}
+
 }  // namespace
 }  // namespace vorlix
