@@ -244,5 +244,48 @@ TEST(WebappSettings, RowLengthIsSavedKeptAndDrilled) {
   EXPECT_NEAR(std::stod(row["rate"]), (30 - errors) * 100.0 / 30, 0.01);
 }
 
+// Menu key 9: the desktop's default handler for web pages gets the help page
+// that lies in the program folder. The handler is the desktop's, so the test
+// registers its own, which writes down what it was given.
+TEST(WebappHelp, OpensTheProgramFoldersHelpWithTheDesktopHandler) {
+  WebkitProgram program(std::map<std::string, std::string>{{"tools.html", "placeholder"}});
+  fs::copy_file(VORLIX_WEBAPP_PACKAGE, program.path("source.dll"), fs::copy_options::overwrite_existing);
+  const std::string help = ReadFileBytes(program.path("help.html"));
+  EXPECT_NE(help.find("帮助"), std::string::npos);
+
+  TempDir desktop;
+  const std::string opened = desktop.file("opened.txt");
+  WriteFileBytes(desktop.file("record.sh"), "#!/bin/sh\nprintf '%s' \"$1\" > '" + opened + "'\n");
+  fs::permissions(desktop.file("record.sh"), fs::perms::owner_all);
+  fs::create_directories(desktop.file("data/applications"));
+  fs::create_directories(desktop.file("config"));
+  WriteFileBytes(desktop.file("data/applications/vorlix-test-browser.desktop"),
+                 "[Desktop Entry]\nType=Application\nName=Recorder\nExec=" + desktop.file("record.sh") +
+                     " %u\nMimeType=text/html;x-scheme-handler/file;\n");
+  WriteFileBytes(desktop.file("config/mimeapps.list"),
+                 "[Default Applications]\ntext/html=vorlix-test-browser.desktop\n"
+                 "x-scheme-handler/file=vorlix-test-browser.desktop\n");
+  program.SetEnvironment("XDG_DATA_HOME", desktop.file("data"));
+  program.SetEnvironment("XDG_CONFIG_HOME", desktop.file("config"));
+
+  program.Start();
+  const unsigned long id = program.WaitForWindow(kTitle);
+  ASSERT_NE(id, 0u) << program.Stderr();
+  if (!WebkitProgram::NumLockOn()) RunCommand("xdotool key Num_Lock");
+  // Pressed again while nothing has been opened: a key before the page
+  // listened is lost.
+  for (int look = 0; look < 300 && !fs::exists(opened); ++look) {
+    if (look % 20 == 0) RunCommand("xdotool windowfocus --sync " + std::to_string(id) + " key 81");
+    TakeScreenshot(program.path());
+  }
+  ASSERT_TRUE(fs::exists(opened)) << program.Stderr();
+  std::string uri;
+  for (int look = 0; look < 100 && uri.empty(); ++look) uri = ReadFileBytes(opened);
+  // GIO hands a local file over by its path, even for a file:// address.
+  if (uri.rfind("file://", 0) == 0) uri.erase(0, 7);
+  EXPECT_EQ(uri, program.path("help.html"));
+  EXPECT_TRUE(program.Running());
+}
+
 }  // namespace
 }  // namespace vorlix::test

@@ -118,6 +118,7 @@ void WebkitProgram::Start() {
   setenv("NO_AT_BRIDGE", "1", 1);
   // The window system's and the engine's libraries keep memory to the end.
   setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+  for (const auto& [name, value] : environment_) setenv(name.c_str(), value.c_str(), 1);
   const int outFd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   const int errFd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   if (outFd < 0 || errFd < 0) _exit(121);

@@ -50,6 +50,8 @@ class WebkitProgram {
 
   std::string path(const std::string& name = "") const { return dir_.file(name); }
 
+  // Set in the program's environment at the next Start.
+  void SetEnvironment(const std::string& name, const std::string& value) { environment_[name] = value; }
   void Start();
   int pid() const { return pid_; }
   bool Running();
@@ -81,6 +83,7 @@ class WebkitProgram {
 
  private:
   TempDir dir_;
+  std::map<std::string, std::string> environment_;
   TempDir runtime_;
   int pid_ = -1;
   bool exited_ = false;

@@ -105,7 +105,8 @@
 
   function renderDrill() {
     var f = figures();
-    text('liveSpeed', f.speed.toFixed(1));
+    // Over the first instants a keystroke or two would show thousands per minute.
+    text('liveSpeed', elapsed() >= 2 ? f.speed.toFixed(1) : '--');
     text('liveRate', (drill.total ? f.rate : 100).toFixed(1));
     text('liveErr', drill.err);
     text('liveBk', drill.bk);
@@ -322,14 +323,24 @@
     [v, s].forEach(function (info) {
       Object.keys(info).forEach(function (k) { add(names[k] || k, info[k]); });
     });
+    text('aboutMsg', '');
     show('about');
+  }
+
+  // The help lies beside the program, outside the package, so that the
+  // desktop's own browser can open it: one folder up from this page.
+  function openHelp() {
+    var url = new URL('../help.html', location.href).href;
+    var opened = Host.openUrl(url) === true;
+    if (screen === 'about') text('aboutMsg', opened ? '已打开帮助文档' : '无法打开帮助文档');
+    else if (!opened) alertMenu('无法打开帮助文档');
   }
 
   // ---- keys ----
 
   var MENU = {'1': function () { startDrill('digits'); }, '2': function () { startDrill('voucher'); },
               '3': function () { startDrill('custom'); }, '4': function () { history.page = 0; history.sel = 0; showHistory(); },
-              '5': showErrors, '6': showSettings, '7': showExport, '8': showAbout};
+              '5': showErrors, '6': showSettings, '7': showExport, '8': showAbout, '9': openHelp};
 
   document.addEventListener('keydown', function (e) {
     if ((e.ctrlKey && e.shiftKey && (e.key === 'I' || e.key === 'i')) || e.key === 'F12') {
@@ -354,6 +365,7 @@
     else if (screen === 'drill' && drill) drillKey(key);
     else if (screen === 'summary' && key === 'Enter') startDrill(lastKind);
     else if (screen === 'history') historyKey(key);
+    else if (screen === 'about' && (key === 'Enter' || key === '9')) openHelp();
   });
 
   // Speed keeps falling while the user pauses; show it.
