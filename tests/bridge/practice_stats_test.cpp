@@ -15,6 +15,7 @@
 #endif
 
 #include "db/user_database.h"
+#include "tests/bridge/export_fixture.h"
 #include "tests/bridge/script_fixture.h"
 #include "tests/support/stdout_capture.h"
 
@@ -83,20 +84,8 @@ TEST_F(PracticeStatsTest, DigitCountsOnADatabaseErrorAreAnEmptyObject) {
   EXPECT_EQ(capture.out(), std::string(kCountLine) + "ERROR:" + lastDbError + "\n");
 }
 
-class ExportTest : public test::ScriptFunctionTest {
+class ExportTest : public test::ExportFixture {
  protected:
-  test::ScriptValue Export(const std::u16string& path) {
-    OutputCapture capture;
-    const test::ScriptValue result = Call("exportCsv", {path});
-    out_ = capture.out();
-    return result;
-  }
-  std::string File(const std::string& name) const { return ReadFileBytes(dir_.file(name)); }
-  static void Insert(const std::string& values) {
-    userDb.execCommand(("insert into records(date_time,typedesc,totalnum,totalsec,score,speed,rate,errnum,"
-                        "category,bknum,errstr,piaonum) values " + values)
-                           .c_str());
-  }
   // records as a view whose second row fails while the cursor advances.
   static void MakeSecondRowFail() {
     userDb.execCommand("drop table records");
@@ -106,8 +95,6 @@ class ExportTest : public test::ScriptFunctionTest {
         "'' as errstr, 'first' as typedesc, 0 as piaonum "
         "union all select abs(-9223372036854775808), '', 1, 1, 1.0, 1.0, 1.0, 1, 1, 1, '', 'second', 0");
   }
-
-  std::string out_;
 };
 
 TEST_F(ExportTest, HeaderAndLinesByteForByte) {

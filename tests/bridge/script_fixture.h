@@ -15,6 +15,7 @@
 #include "platform/utf.h"
 #include "tests/bridge/fake_engine.h"
 #include "tests/db/db_fixture.h"
+#include "tests/support/stdout_capture.h"
 
 namespace vorlix::test {
 
@@ -95,6 +96,16 @@ class ScriptFunctionTest : public ProgramFolderTest {
     std::vector<jsValue> values;
     for (const std::u16string& arg : args) values.push_back(engine_.String(arg));
     return engine_.Call(name, values);
+  }
+
+  // The same with standard output captured (and kept in `out` if given),
+  // and nothing else: a failure reported meanwhile would vanish with it.
+  ScriptValue CallCaptured(const std::string& name, const std::vector<std::u16string>& args = {},
+                           std::string* out = nullptr) {
+    OutputCapture capture;
+    const ScriptValue result = Call(name, args);
+    if (out) *out = capture.out();
+    return result;
   }
 
   // Files in the program folder besides the database.
