@@ -1,18 +1,12 @@
 // Per-digit error counts and the CSV export of the history: the exact
-// statement and file bytes, NULL columns, and every way an export can fail
-// without harming an earlier one.
+// statement and file bytes, NULL columns, and the ways an export can fail
+// without harming an earlier one (what the disk does to it: tests/faults/).
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <ostream>
-
-#if defined(__unix__)
-#include <sys/resource.h>
-
-#include <csignal>
-#endif
 
 #include "db/user_database.h"
 #include "tests/bridge/export_fixture.h"
@@ -254,24 +248,6 @@ TEST_F(ExportTest, ReplacedFileKeepsItsPermissions) {
   fs::permissions(dir_.path() / "history.csv", fs::perms::owner_read | fs::perms::owner_write);
   EXPECT_EQ(Export(u"history.csv"), Bool(true));
   EXPECT_EQ(fs::status(dir_.path() / "history.csv").permissions(), fs::perms::owner_read | fs::perms::owner_write);
-}
-
-// A file size limit makes a write fail part-way, as a full disk would.
-TEST_F(ExportTest, FailedWriteKeepsTheEarlierExport) {
-  WriteFileBytes(dir_.file("history.csv"), "earlier");
-  for (int i = 0; i < 200; ++i) Insert("('2021-01-03 10:00:00', 'typing', 1, 2, 3, 4, 5, 6, 0, 0, '', 0)");
-  rlimit saved{};
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-  const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-  rlimit small = saved;
-  small.rlim_cur = 1000;
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-  const test::ScriptValue result = Export(u"history.csv");
-  setrlimit(RLIMIT_FSIZE, &saved);
-  std::signal(SIGXFSZ, previousHandler);
-  EXPECT_EQ(result, Bool(false));
-  EXPECT_EQ(File("history.csv"), "earlier");
-  EXPECT_EQ(OtherFiles(), std::vector<std::string>{"history.csv"});
 }
 #endif
 

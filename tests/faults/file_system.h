@@ -1,0 +1,73 @@
+// Ways to make a Linux file system refuse what the program asks of it: a
+// small disk of its own, a folder mounted read-only, a file marked
+// immutable. Root passes every permission test, so these are the refusals a
+// test running as root can still meet. Each change is undone when its
+// object goes.
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <string>
+
+namespace vorlix::test {
+
+// Moves this process into a mount namespace of its own (once), so its mounts
+// vanish with it and no other process sees them. Empty when that worked,
+// otherwise the reason.
+std::string PrivateMounts();
+
+class FileSystemChange {
+ public:
+  virtual ~FileSystemChange() = default;
+  // Why the system did not let the change be made; empty when it was.
+  const std::string& failure() const { return failure_; }
+
+ protected:
+  std::string failure_;
+};
+
+// A tmpfs of `bytes` at `at` (made when missing).
+class TmpfsMount : public FileSystemChange {
+ public:
+  TmpfsMount(const std::filesystem::path& at, std::size_t bytes);
+  ~TmpfsMount() override;
+  TmpfsMount(const TmpfsMount&) = delete;
+  TmpfsMount& operator=(const TmpfsMount&) = delete;
+
+ private:
+  std::filesystem::path at_;
+};
+
+// `folder` mounted over itself read-only: files opened through the folder
+// from now on cannot be written, nor can files be made in it. Paths already
+// resolved (an open file, a current folder entered before) keep the old
+// mount.
+class ReadOnlyFolder : public FileSystemChange {
+ public:
+  explicit ReadOnlyFolder(const std::filesystem::path& folder);
+  ~ReadOnlyFolder() override;
+  ReadOnlyFolder(const ReadOnlyFolder&) = delete;
+  ReadOnlyFolder& operator=(const ReadOnlyFolder&) = delete;
+
+ private:
+  std::filesystem::path folder_;
+};
+
+// The file's immutable attribute (chattr +i): no write, not even through a
+// descriptor opened before, until it is cleared.
+class ImmutableFile : public FileSystemChange {
+ public:
+  explicit ImmutableFile(const std::string& path);
+  ~ImmutableFile() override;
+  ImmutableFile(const ImmutableFile&) = delete;
+  ImmutableFile& operator=(const ImmutableFile&) = delete;
+
+ private:
+  std::string path_;
+};
+
+// Bytes the file system would still take, for a user without reserved
+// blocks.
+std::size_t FreeBytes(const std::filesystem::path& onFileSystem);
+
+}  // namespace vorlix::test

@@ -1,0 +1,172 @@
+// The CSV export on a disk that fills up under it: the call is false, the
+// earlier export at that path stays as it was, no temporary file is left,
+// and once there is room again the same export succeeds.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <csignal>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <vector>
+
+#include "platform/utf.h"
+#include "tests/bridge/export_fixture.h"
+#include "tests/faults/file_system.h"
+
+namespace vorlix {
+namespace {
+
+namespace fs = std::filesystem;
+
+using test::Bool;
+using test::ReadFileBytes;
+
+std::u16string ScriptPath(const fs::path& path) { return platform::Utf8ToUtf16(path.string()); }
+
+std::vector<std::string> Entries(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::size_t Lines(const std::string& bytes) { return static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n')); }
+
+// A disk that runs out of room under an export, and gets it back.
+class FullDisk {
+ public:
+  virtual ~FullDisk() = default;
+  // Why this disk cannot be made here; empty when it was.
+  virtual std::string failure() const = 0;
+  // Where the exports go: a folder of their own on that disk.
+  virtual fs::path folder() const = 0;
+  // From now on a write of a few kilobytes more fails part-way.
+  virtual void Fill() = 0;
+  virtual void Free() = 0;
+  // What the disk has left, when it is the test's alone to know.
+  virtual std::optional<std::size_t> Room() const { return std::nullopt; }
+};
+
+// A tmpfs of its own, filled by another file to a few kilobytes short of
+// full: writes fail with "no space left on device".
+class SmallTmpfs : public FullDisk {
+ public:
+  explicit SmallTmpfs(const fs::path& dir) : root_(dir / "disk"), mount_(root_, 1 << 20) {
+    if (mount_.failure().empty()) fs::create_directory(root_ / "exports");
+  }
+  std::string failure() const override { return mount_.failure(); }
+  fs::path folder() const override { return root_ / "exports"; }
+  void Fill() override {
+    const std::size_t room = test::FreeBytes(root_);
+    ASSERT_GT(room, kLeft);
+    test::WriteFileBytes((root_ / "other").string(), std::string(room - kLeft, 'x'));
+  }
+  void Free() override { fs::remove(root_ / "other"); }
+  std::optional<std::size_t> Room() const override { return test::FreeBytes(root_); }
+
+ private:
+  static constexpr std::size_t kLeft = 16 * 1024;
+  fs::path root_;
+  test::TmpfsMount mount_;
+};
+
+// A file-size limit on this process, so that writing past 16 KiB fails
+// ("file too large", the signal it raises ignored); runs wherever the tests
+// do.
+class FileSizeLimit : public FullDisk {
+ public:
+  explicit FileSizeLimit(const fs::path& dir) : folder_(dir / "exports") { fs::create_directory(folder_); }
+  ~FileSizeLimit() override { Free(); }
+  std::string failure() const override { return ""; }
+  fs::path folder() const override { return folder_; }
+  void Fill() override {
+    if (saved_) return;
+    rlimit limit{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &limit), 0);
+    saved_ = limit;
+    previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+    limit.rlim_cur = 16 * 1024;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+  }
+  void Free() override {
+    if (!saved_) return;
+    setrlimit(RLIMIT_FSIZE, &*saved_);
+    std::signal(SIGXFSZ, previousHandler_);
+    saved_.reset();
+  }
+
+ private:
+  fs::path folder_;
+  std::optional<rlimit> saved_;
+  void (*previousHandler_)(int) = SIG_DFL;
+};
+
+struct DiskCase {
+  const char* label;
+  std::unique_ptr<FullDisk> (*make)(const fs::path& dir);
+  friend void PrintTo(const DiskCase& c, std::ostream* os) { *os << c.label; }
+};
+
+class FullDiskExport : public test::ExportFixture, public testing::WithParamInterface<DiskCase> {
+ protected:
+  // About 150 KB of history, many times the room the full disk leaves.
+  static void AddHistory(int rows) {
+    userDb.execCommand(("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+                        std::to_string(rows) +
+                        ") INSERT INTO records(date_time, typedesc, totalnum, totalsec, score, speed, rate, "
+                        "errnum) SELECT '2021-01-03 10:00:00', 'drill ' || i, i, 60, 110.25, 120.5, 98.5, i % 7 "
+                        "FROM n")
+                           .c_str());
+  }
+};
+
+TEST_P(FullDiskExport, FailsKeepsTheEarlierExportAndWorksOnceThereIsRoom) {
+  const std::unique_ptr<FullDisk> disk = GetParam().make(dir_.path());
+  if (!disk->failure().empty()) GTEST_SKIP() << "no such disk here: " << disk->failure();
+  const fs::path target = disk->folder() / "history.csv";
+
+  Insert("('2021-01-02 09:00:00', 'earlier', 1, 2, 3, 4, 5, 6, 0, 0, '', 0)");
+  ASSERT_EQ(Export(ScriptPath(target)), Bool(true));
+  const std::string earlier = ReadFileBytes(target.string());
+  AddHistory(3000);
+
+  disk->Fill();
+  const std::optional<std::size_t> roomBefore = disk->Room();
+  const test::ScriptValue result = Export(ScriptPath(target));
+  const std::optional<std::size_t> roomAfter = disk->Room();
+  const std::vector<std::string> left = Entries(disk->folder());
+  const std::string kept = ReadFileBytes(target.string());
+  disk->Free();
+
+  EXPECT_EQ(result, Bool(false)) << "a file the disk could not take was reported written";
+  EXPECT_EQ(out_, "");
+  EXPECT_EQ(kept, earlier) << "the earlier export was harmed";
+  EXPECT_EQ(left, std::vector<std::string>{"history.csv"}) << "a temporary file was left";
+  EXPECT_EQ(roomAfter, roomBefore) << "the temporary file's space was not given back (still open?)";
+
+  EXPECT_EQ(Export(ScriptPath(target)), Bool(true));
+  const std::string full = ReadFileBytes(target.string());
+  EXPECT_EQ(Lines(full), 3002u);
+  EXPECT_EQ(full.substr(0, earlier.size()), earlier);
+  const std::string last = "2021-01-03 10:00:00,drill 3000,3000,60,110.25,120.50,98.50,4\r\n";
+  EXPECT_EQ(full.substr(full.size() - std::min(full.size(), last.size())), last);
+  EXPECT_EQ(Entries(disk->folder()), std::vector<std::string>{"history.csv"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Disks, FullDiskExport,
+    testing::Values(DiskCase{"SmallTmpfs",
+                             [](const fs::path& dir) -> std::unique_ptr<FullDisk> {
+                               return std::make_unique<SmallTmpfs>(dir);
+                             }},
+                    DiskCase{"FileSizeLimit",
+                             [](const fs::path& dir) -> std::unique_ptr<FullDisk> {
+                               return std::make_unique<FileSizeLimit>(dir);
+                             }}),
+    [](const testing::TestParamInfo<DiskCase>& param) { return param.param.label; });
+
+}  // namespace
+}  // namespace vorlix
