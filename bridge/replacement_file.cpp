@@ -47,6 +47,13 @@ std::string ResolvedTarget(const std::string& target) {
   return target;
 }
 
+// Devices and pipes: what there is to replace is no file of the user's.
+bool IsSpecialFile(const std::string& target) {
+  std::error_code error;
+  const fs::file_status status = fs::status(fs::path(target), error);
+  return !error && fs::exists(status) && !fs::is_regular_file(status) && !fs::is_directory(status);
+}
+
 // The new file keeps the old one's permission bits, as overwriting it would.
 void KeepPermissions(const std::string& from, const std::string& to) {
   try {
@@ -76,6 +83,10 @@ bool ReplacementFile::open() {
   } else if (errno != ENOENT) {
     return false;
   }
+  if (IsSpecialFile(target_)) {
+    file_ = std::fopen(target_.c_str(), "wb");
+    return file_ != nullptr;
+  }
   for (int attempt = 0; attempt < 16; ++attempt) {
     std::string candidate = target_ + ".~" + UniqueSuffix() + ".tmp";
     if (std::FILE* taken = std::fopen(candidate.c_str(), "rb")) {
@@ -103,6 +114,10 @@ bool ReplacementFile::commit() {
   bool written = !failed_ && std::fflush(file_) == 0 && !std::ferror(file_);
   written = std::fclose(file_) == 0 && written;
   file_ = nullptr;
+  if (temporary_.empty()) {
+    committed_ = true;
+    return written;
+  }
   if (written) {
     KeepPermissions(target_, temporary_);
     if (platform::MoveFileReplacing(temporary_, target_)) {

@@ -1,5 +1,8 @@
 // A file written beside its target and put in the target's place only once
-// it is complete, so a failed write leaves the earlier file as it was.
+// it is complete, so a failed write leaves the earlier file as it was. A
+// target that is not a plain file (a device, a pipe) is written in place, as
+// opening it for writing would: it holds no earlier export, and it must stay
+// what it is.
 #pragma once
 
 #include <cstdio>
@@ -23,9 +26,11 @@ class ReplacementFile {
   bool write(const std::string& bytes);
   // Closes the temporary file and moves it over the target in one step
   // (platform::MoveFileReplacing). False when a write, the close or the
-  // move failed; the temporary is then removed.
+  // move failed; the temporary is then removed. In place: false when a
+  // write or the close failed.
   bool commit();
 
+  // Empty while the target is written in place.
   const std::string& temporaryPath() const { return temporary_; }
 
  private:

@@ -3,9 +3,13 @@
 // and once there is room again the same export succeeds.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -167,6 +171,36 @@ INSTANTIATE_TEST_SUITE_P(
                                return std::make_unique<FileSizeLimit>(dir);
                              }}),
     [](const testing::TestParamInfo<DiskCase>& param) { return param.param.label; });
+
+// A path the user picked may name a device: it is written, as opening it
+// for writing does, and stays the device it was. /dev/full takes no byte.
+struct DeviceCase {
+  const char* label;
+  unsigned minor;  // of the memory devices (major 1)
+  bool written;
+  friend void PrintTo(const DeviceCase& c, std::ostream* os) { *os << c.label; }
+};
+
+class DeviceTarget : public test::ExportFixture, public testing::WithParamInterface<DeviceCase> {};
+
+TEST_P(DeviceTarget, IsWrittenInPlaceAndStaysADevice) {
+  const fs::path node = dir_.path() / "picked.csv";
+  const dev_t device = makedev(1, GetParam().minor);
+  if (mknod(node.c_str(), S_IFCHR | 0666, device) != 0) {
+    GTEST_SKIP() << "cannot make a device node here: " << std::strerror(errno);
+  }
+  Insert("('2021-01-02 09:00:00', 'row', 1, 2, 3, 4, 5, 6, 0, 0, '', 0)");
+  EXPECT_EQ(Export(ScriptPath(node)), Bool(GetParam().written));
+  struct stat info {};
+  ASSERT_EQ(lstat(node.c_str(), &info), 0);
+  EXPECT_TRUE(S_ISCHR(info.st_mode)) << "the device was replaced by a plain file";
+  EXPECT_EQ(info.st_rdev, device);
+  EXPECT_EQ(OtherFiles(), std::vector<std::string>{"picked.csv"}) << "a temporary file was left";
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, DeviceTarget,
+                         testing::Values(DeviceCase{"Full", 7, false}, DeviceCase{"Null", 3, true}),
+                         [](const testing::TestParamInfo<DeviceCase>& param) { return param.param.label; });
 
 }  // namespace
 }  // namespace vorlix
