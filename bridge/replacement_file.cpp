@@ -69,8 +69,20 @@ void KeepPermissions(const std::string& from, const std::string& to) {
 ReplacementFile::ReplacementFile(std::string target) : target_(std::move(target)) {}
 
 ReplacementFile::~ReplacementFile() {
+  if (committed_) return;
+  if (temporary_.empty()) {
+    if (file_) std::fclose(file_);
+    return;
+  }
+  discard(file_ ? platform::OpenFileLocation(file_, temporary_) : temporary_);
+}
+
+// Removed where it lies now: its folder may have been moved meanwhile.
+void ReplacementFile::discard(const std::string& location) {
   if (file_) std::fclose(file_);
-  if (!committed_ && !temporary_.empty()) std::remove(temporary_.c_str());
+  file_ = nullptr;
+  if (!location.empty()) std::remove(location.c_str());
+  temporary_.clear();
 }
 
 bool ReplacementFile::open() {
@@ -112,6 +124,9 @@ bool ReplacementFile::write(const std::string& bytes) {
 bool ReplacementFile::commit() {
   if (!file_) return false;
   bool written = !failed_ && std::fflush(file_) == 0 && !std::ferror(file_);
+  // Asked while the file is open; a folder moved away makes the move below
+  // fail, and the temporary is then found where the folder went.
+  const std::string location = temporary_.empty() ? "" : platform::OpenFileLocation(file_, temporary_);
   written = std::fclose(file_) == 0 && written;
   file_ = nullptr;
   if (temporary_.empty()) {
@@ -125,8 +140,7 @@ bool ReplacementFile::commit() {
       return true;
     }
   }
-  std::remove(temporary_.c_str());
-  temporary_.clear();
+  discard(location);
   return false;
 }
 

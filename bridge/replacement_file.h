@@ -34,6 +34,8 @@ class ReplacementFile {
   const std::string& temporaryPath() const { return temporary_; }
 
  private:
+  void discard(const std::string& location);
+
   std::string target_;
   std::string temporary_;
   std::FILE* file_ = nullptr;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -55,6 +56,11 @@ std::string NativePathFromAnsi(const std::string& ansiPath);
 // both in the C runtime's form (see NativePathFromAnsi). POSIX rename
 // replaces, the Windows C runtime's rename refuses an existing target.
 bool MoveFileReplacing(const std::string& from, const std::string& to);
+
+// Where the open `file`, opened as `openedAs`, lies now, in the same form:
+// on Linux its folder may have been moved since; empty when it has been
+// removed. Windows moves no folder that holds an open file: `openedAs`.
+std::string OpenFileLocation(std::FILE* file, const std::string& openedAs);
 
 // Where the program directory is recorded for other programs (the registry
 // on Windows; nothing on Linux). Failures are silent.

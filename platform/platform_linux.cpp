@@ -161,6 +161,19 @@ bool MoveFileReplacing(const std::string& from, const std::string& to) {
   return std::rename(from.c_str(), to.c_str()) == 0;
 }
 
+std::string OpenFileLocation(std::FILE* file, const std::string& openedAs) {
+  const int fd = fileno(file);
+  struct stat info {};
+  if (fd < 0 || fstat(fd, &info) != 0) return openedAs;
+  if (info.st_nlink == 0) return "";
+  // The kernel keeps the descriptor's path up to date through renames.
+  const std::string link = "/proc/self/fd/" + std::to_string(fd);
+  std::vector<char> buffer(4096);
+  const ssize_t length = readlink(link.c_str(), buffer.data(), buffer.size());
+  if (length <= 0 || static_cast<std::size_t>(length) >= buffer.size()) return openedAs;
+  return std::string(buffer.data(), static_cast<std::size_t>(length));
+}
+
 void RecordProgramDirectory(const std::u16string&) {}
 
 void* LoadSharedLibrary(const std::u16string& path) {

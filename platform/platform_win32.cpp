@@ -198,6 +198,8 @@ bool MoveFileReplacing(const std::string& from, const std::string& to) {
   return MoveFileExW(Wide(AnsiToWide(from)), Wide(AnsiToWide(to)), MOVEFILE_REPLACE_EXISTING) != FALSE;
 }
 
+std::string OpenFileLocation(std::FILE*, const std::string& openedAs) { return openedAs; }
+
 void RecordProgramDirectory(const std::u16string& dir) {
   static const wchar_t kKey[] = L"Software\\Vorlix\\vorlix3";
   HKEY key = nullptr;
