@@ -1,6 +1,7 @@
-// The CSV export on a disk that fills up under it: the call is false, the
-// earlier export at that path stays as it was, no temporary file is left,
-// and once there is room again the same export succeeds.
+// A disk that fills up under the CSV export or the user database: the call
+// gives its failure value, what was there before (an earlier export at that
+// path, the history) stays as it was, nothing is left behind, and once
+// there is room again the same call succeeds.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -19,6 +20,7 @@
 #include "platform/utf.h"
 #include "tests/bridge/export_fixture.h"
 #include "tests/faults/file_system.h"
+#include "tests/support/sqlcipher_shell.h"
 
 namespace vorlix {
 namespace {
@@ -111,8 +113,20 @@ class FileSizeLimit : public FullDisk {
 struct DiskCase {
   const char* label;
   std::unique_ptr<FullDisk> (*make)(const fs::path& dir);
+  // What a database write that the disk cannot take fails with.
+  const char* databaseError;
   friend void PrintTo(const DiskCase& c, std::ostream* os) { *os << c.label; }
 };
+
+const DiskCase kDisks[] = {
+    {"SmallTmpfs", [](const fs::path& dir) -> std::unique_ptr<FullDisk> { return std::make_unique<SmallTmpfs>(dir); },
+     "SQLITE_FULL[13]: database or disk is full"},
+    {"FileSizeLimit",
+     [](const fs::path& dir) -> std::unique_ptr<FullDisk> { return std::make_unique<FileSizeLimit>(dir); },
+     "SQLITE_IOERR[10]: disk I/O error"},
+};
+
+std::string DiskName(const testing::TestParamInfo<DiskCase>& param) { return param.param.label; }
 
 class FullDiskExport : public test::ExportFixture, public testing::WithParamInterface<DiskCase> {
  protected:
@@ -160,17 +174,64 @@ TEST_P(FullDiskExport, FailsKeepsTheEarlierExportAndWorksOnceThereIsRoom) {
   EXPECT_EQ(Entries(disk->folder()), std::vector<std::string>{"history.csv"});
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Disks, FullDiskExport,
-    testing::Values(DiskCase{"SmallTmpfs",
-                             [](const fs::path& dir) -> std::unique_ptr<FullDisk> {
-                               return std::make_unique<SmallTmpfs>(dir);
-                             }},
-                    DiskCase{"FileSizeLimit",
-                             [](const fs::path& dir) -> std::unique_ptr<FullDisk> {
-                               return std::make_unique<FileSizeLimit>(dir);
-                             }}),
-    [](const testing::TestParamInfo<DiskCase>& param) { return param.param.label; });
+INSTANTIATE_TEST_SUITE_P(Disks, FullDiskExport, testing::ValuesIn(kDisks), DiskName);
+
+// The program folder itself on the full disk: a practice run too large for
+// the room left is refused with the database's error, the history stays as
+// it was (the half-written change rolled back), reads go on, and once there
+// is room the same insert goes through. The file's contents are compared as
+// another program reads them: every page written, the rolled-back ones too,
+// is encrypted afresh, so its bytes change with the same contents.
+class FullDiskDatabase : public test::ScriptFunctionTest, public testing::WithParamInterface<DiskCase> {
+ protected:
+  // Schema and rows as Debian's sqlcipher shell dumps them, and its check.
+  static std::string Contents(const std::string& path) {
+    bool ok = false;
+    const std::string dump = test::SqlcipherShell(path, dbPassphrase, ".dump\nPRAGMA integrity_check;\n", &ok);
+    EXPECT_TRUE(ok) << dump;
+    EXPECT_NE(dump.find("\nok\n"), std::string::npos) << dump;
+    return dump;
+  }
+};
+
+TEST_P(FullDiskDatabase, RefusesTheWriteAndKeepsTheHistory) {
+  const std::unique_ptr<FullDisk> disk = GetParam().make(dir_.path());
+  if (!disk->failure().empty()) GTEST_SKIP() << "no such disk here: " << disk->failure();
+  userDb.execCommand("insert into records(typedesc) values('first'), ('second')");
+  userDb.close();
+  const fs::path moved = disk->folder() / dbFileName;
+  fs::copy_file(dbPath(), moved);
+  fs::remove(dbPath());
+  test::ScopedCurrentDir onTheDisk(disk->folder());
+  ASSERT_TRUE(OpenUserDatabaseAs("tester")) << lastDbError;
+
+  // Four times the room the full disk leaves.
+  const std::u16string row = u"{\"typedesc\":\"" + std::u16string(64 * 1024, u'x') + u"\"}";
+  const std::u16string rows = u"[{\"id\":1,\"typedesc\":\"first\"},{\"id\":2,\"typedesc\":\"second\"}]";
+  const std::string before = Contents(moved.string());
+  disk->Fill();
+  lastDbError.clear();
+  std::string out;
+  const test::ScriptValue inserted = CallCaptured("jsTableInsert", {u"records", row}, &out);
+  const std::string error = lastDbError;
+  const test::ScriptValue read = CallCaptured("jsTableQuery", {u"records", u"id,typedesc", u"", u"id"});
+  const std::vector<std::string> left = Entries(disk->folder());
+  disk->Free();
+  const std::string after = Contents(moved.string());
+
+  EXPECT_EQ(inserted, Bool(false));
+  EXPECT_EQ(error, std::string("insert database error:") + GetParam().databaseError);
+  EXPECT_EQ(out.substr(out.size() - std::min(out.size(), error.size() + 7)), "ERROR:" + error + "\n");
+  EXPECT_EQ(read, test::Str(rows)) << "the history was harmed or cannot be read";
+  EXPECT_EQ(after, before) << "the refused write changed the database";
+  EXPECT_EQ(left, std::vector<std::string>{dbFileName}) << "a journal was left";
+
+  EXPECT_EQ(CallCaptured("jsTableInsert", {u"records", row}), Bool(true)) << lastDbError;
+  EXPECT_EQ(CallCaptured("jsTableCount", {u"records"}), test::Int(3));
+  userDb.close();
+}
+
+INSTANTIATE_TEST_SUITE_P(Disks, FullDiskDatabase, testing::ValuesIn(kDisks), DiskName);
 
 // A path the user picked may name a device: it is written, as opening it
 // for writing does, and stays the device it was. /dev/full takes no byte.
