@@ -5,6 +5,7 @@
 #include <sched.h>
 #include <sys/ioctl.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
@@ -107,6 +108,31 @@ ImmutableFile::ImmutableFile(const std::string& path) : path_(path) { failure_ =
 
 ImmutableFile::~ImmutableFile() {
   if (failure_.empty()) ChangeImmutable(path_, false);
+}
+
+NoWritePermission::NoWritePermission(const std::string& path) : path_(path) {
+  struct stat info {};
+  if (stat(path_.c_str(), &info) != 0) {
+    failure_ = Refused("reading the permissions of " + path_);
+    return;
+  }
+  mode_ = info.st_mode & 07777;
+  if (chmod(path_.c_str(), mode_ & ~0222u) != 0) {
+    failure_ = Refused("clearing the write permission");
+    return;
+  }
+  // Root, and a process in a user namespace of its own (PrivateMounts),
+  // write whatever the bits say: asked by trying, without changing a byte.
+  const int fd = open(path_.c_str(), O_WRONLY | O_CLOEXEC);
+  if (fd >= 0) {
+    close(fd);
+    chmod(path_.c_str(), mode_);
+    failure_ = "this process writes whatever the permission bits say";
+  }
+}
+
+NoWritePermission::~NoWritePermission() {
+  if (failure_.empty()) chmod(path_.c_str(), mode_);
 }
 
 std::size_t FreeBytes(const std::filesystem::path& onFileSystem) {

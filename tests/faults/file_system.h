@@ -1,8 +1,8 @@
 // Ways to make a Linux file system refuse what the program asks of it: a
 // small disk of its own, a folder mounted read-only, a file marked
-// immutable. Root passes every permission test, so these are the refusals a
-// test running as root can still meet. Each change is undone when its
-// object goes.
+// immutable or without write permission. Root passes every permission test,
+// so all but the last are refusals a test running as root can still meet.
+// Each change is undone when its object goes.
 #pragma once
 
 #include <cstddef>
@@ -64,6 +64,21 @@ class ImmutableFile : public FileSystemChange {
 
  private:
   std::string path_;
+};
+
+// The file's write permission bits cleared: what a user without the right
+// to write meets. Refused where they would not stop this process (root, or
+// after PrivateMounts made it a user namespace of its own).
+class NoWritePermission : public FileSystemChange {
+ public:
+  explicit NoWritePermission(const std::string& path);
+  ~NoWritePermission() override;
+  NoWritePermission(const NoWritePermission&) = delete;
+  NoWritePermission& operator=(const NoWritePermission&) = delete;
+
+ private:
+  std::string path_;
+  unsigned mode_ = 0;
 };
 
 // Bytes the file system would still take, for a user without reserved

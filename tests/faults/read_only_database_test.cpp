@@ -1,8 +1,8 @@
 // A user database the system will not let us write: its folder mounted
-// read-only, or the file marked immutable. Root passes every permission
-// test, so these stand for every read-only medium. Writes fail with their
-// failure values, reads go on where SQLite can, and the file keeps every
-// byte.
+// read-only, the file marked immutable, or (for a user other than root,
+// who passes every permission test) without write permission. Writes fail
+// with their failure values, reads go on where SQLite can, and the file
+// keeps every byte.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -131,6 +131,10 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(ReadOnlyWay{"ImmutableFile",
                                 [](const fs::path&, const std::string& db) -> std::unique_ptr<test::FileSystemChange> {
                                   return std::make_unique<test::ImmutableFile>(db);
+                                }},
+                    ReadOnlyWay{"NoWritePermission",
+                                [](const fs::path&, const std::string& db) -> std::unique_ptr<test::FileSystemChange> {
+                                  return std::make_unique<test::NoWritePermission>(db);
                                 }},
                     ReadOnlyWay{"ReadOnlyMount",
                                 [](const fs::path& folder, const std::string&)
