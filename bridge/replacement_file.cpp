@@ -90,15 +90,14 @@ bool ReplacementFile::open() {
   target_ = ResolvedTarget(target_);
   // Opened for update, never truncated: only to learn whether it could be
   // written, as opening it for writing would have shown.
+  bool exists = false;
   if (std::FILE* existing = std::fopen(target_.c_str(), "r+b")) {
     std::fclose(existing);
+    exists = true;
   } else if (errno != ENOENT) {
     return false;
   }
-  if (IsSpecialFile(target_)) {
-    file_ = std::fopen(target_.c_str(), "wb");
-    return file_ != nullptr;
-  }
+  if (IsSpecialFile(target_)) return openInPlace();
   for (int attempt = 0; attempt < 16; ++attempt) {
     std::string candidate = target_ + ".~" + UniqueSuffix() + ".tmp";
     if (std::FILE* taken = std::fopen(candidate.c_str(), "rb")) {
@@ -110,9 +109,17 @@ bool ReplacementFile::open() {
       temporary_ = std::move(candidate);
       return true;
     }
-    if (errno != EEXIST) return false;
+    if (errno == EEXIST) continue;
+    // A folder that takes no new file may still hold a file the user can
+    // write: written in place then, as opening it for writing would.
+    return exists && (errno == EACCES || errno == EPERM) && openInPlace();
   }
   return false;
+}
+
+bool ReplacementFile::openInPlace() {
+  file_ = std::fopen(target_.c_str(), "wb");
+  return file_ != nullptr;
 }
 
 bool ReplacementFile::write(const std::string& bytes) {

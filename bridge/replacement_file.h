@@ -2,7 +2,8 @@
 // it is complete, so a failed write leaves the earlier file as it was. A
 // target that is not a plain file (a device, a pipe) is written in place, as
 // opening it for writing would: it holds no earlier export, and it must stay
-// what it is.
+// what it is. So is a file the user may write in a folder where no file can
+// be made: there the earlier contents cannot be kept through a failure.
 #pragma once
 
 #include <cstdio>
@@ -20,7 +21,7 @@ class ReplacementFile {
   ReplacementFile& operator=(const ReplacementFile&) = delete;
 
   // False when the target exists but cannot be written (a folder, no
-  // permission, locked), or no temporary file can be made beside it.
+  // permission, locked), or is missing and no file can be made beside it.
   bool open();
   // Writes all of `bytes`; false, and every later call too, once one fails.
   bool write(const std::string& bytes);
@@ -34,6 +35,7 @@ class ReplacementFile {
   const std::string& temporaryPath() const { return temporary_; }
 
  private:
+  bool openInPlace();
   void discard(const std::string& location);
 
   std::string target_;

@@ -243,6 +243,22 @@ TEST_F(ExportTest, LinkIsWrittenThroughAndStaysALink) {
   EXPECT_EQ(OtherFiles(), (std::vector<std::string>{"link.csv", "real.csv"}));
 }
 
+// A folder where no file can be made (for a user other than root: no write
+// permission on it) may hold a file the user can write; it is written in
+// place, as opening it for writing does, and nothing else is made there.
+TEST_F(ExportTest, WritableFileInAFolderThatTakesNoNewFile) {
+  const fs::path folder = dir_.path() / "shared";
+  fs::create_directory(folder);
+  WriteFileBytes((folder / "history.csv").string(), "earlier");
+  Insert("('2021-01-02 09:00:00', 'row', 1, 2, 3, 4, 5, 6, 0, 0, '', 0)");
+  fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+  const test::ScriptValue result = Export(u"shared/history.csv");
+  fs::permissions(folder, fs::perms::owner_all);
+  EXPECT_EQ(result, Bool(true));
+  EXPECT_EQ(File("shared/history.csv"), std::string(kHeader) + "2021-01-02 09:00:00,row,1,2,3.00,4.00,5.00,6\r\n");
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1) << "a temporary file was left";
+}
+
 TEST_F(ExportTest, ReplacedFileKeepsItsPermissions) {
   WriteFileBytes(dir_.file("history.csv"), "earlier");
   fs::permissions(dir_.path() / "history.csv", fs::perms::owner_read | fs::perms::owner_write);
