@@ -9,6 +9,7 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -133,6 +134,15 @@ NoWritePermission::NoWritePermission(const std::string& path) : path_(path) {
 
 NoWritePermission::~NoWritePermission() {
   if (failure_.empty()) chmod(path_.c_str(), mode_);
+}
+
+std::vector<std::string> FolderEntries(const std::filesystem::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 std::size_t FreeBytes(const std::filesystem::path& onFileSystem) {

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace vorlix::test {
 
@@ -80,6 +81,9 @@ class NoWritePermission : public FileSystemChange {
   std::string path_;
   unsigned mode_ = 0;
 };
+
+// The names in `folder`, sorted: what a failed call must not have left.
+std::vector<std::string> FolderEntries(const std::filesystem::path& folder);
 
 // Bytes the file system would still take, for a user without reserved
 // blocks.

@@ -32,13 +32,6 @@ using test::ReadFileBytes;
 
 std::u16string ScriptPath(const fs::path& path) { return platform::Utf8ToUtf16(path.string()); }
 
-std::vector<std::string> Entries(const fs::path& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 std::size_t Lines(const std::string& bytes) { return static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n')); }
 
 // A disk that runs out of room under an export, and gets it back.
@@ -155,7 +148,7 @@ TEST_P(FullDiskExport, FailsKeepsTheEarlierExportAndWorksOnceThereIsRoom) {
   const std::optional<std::size_t> roomBefore = disk->Room();
   const test::ScriptValue result = Export(ScriptPath(target));
   const std::optional<std::size_t> roomAfter = disk->Room();
-  const std::vector<std::string> left = Entries(disk->folder());
+  const std::vector<std::string> left = test::FolderEntries(disk->folder());
   const std::string kept = ReadFileBytes(target.string());
   disk->Free();
 
@@ -171,7 +164,7 @@ TEST_P(FullDiskExport, FailsKeepsTheEarlierExportAndWorksOnceThereIsRoom) {
   EXPECT_EQ(full.substr(0, earlier.size()), earlier);
   const std::string last = "2021-01-03 10:00:00,drill 3000,3000,60,110.25,120.50,98.50,4\r\n";
   EXPECT_EQ(full.substr(full.size() - std::min(full.size(), last.size())), last);
-  EXPECT_EQ(Entries(disk->folder()), std::vector<std::string>{"history.csv"});
+  EXPECT_EQ(test::FolderEntries(disk->folder()), std::vector<std::string>{"history.csv"});
 }
 
 INSTANTIATE_TEST_SUITE_P(Disks, FullDiskExport, testing::ValuesIn(kDisks), DiskName);
@@ -215,7 +208,7 @@ TEST_P(FullDiskDatabase, RefusesTheWriteAndKeepsTheHistory) {
   const test::ScriptValue inserted = CallCaptured("jsTableInsert", {u"records", row}, &out);
   const std::string error = lastDbError;
   const test::ScriptValue read = CallCaptured("jsTableQuery", {u"records", u"id,typedesc", u"", u"id"});
-  const std::vector<std::string> left = Entries(disk->folder());
+  const std::vector<std::string> left = test::FolderEntries(disk->folder());
   disk->Free();
   const std::string after = Contents(moved.string());
 

@@ -12,6 +12,7 @@
 
 #include "platform/utf.h"
 #include "tests/bridge/export_fixture.h"
+#include "tests/faults/file_system.h"
 
 namespace vorlix {
 namespace {
@@ -20,13 +21,6 @@ namespace fs = std::filesystem;
 
 using test::Bool;
 using test::ReadFileBytes;
-
-std::vector<std::string> Entries(const fs::path& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 // The moment inside an export: a SQL function of the test's own, on every
 // connection opened while the fixture lives, that runs `whenRowIsRead` as
@@ -113,13 +107,13 @@ TEST_P(VanishingDuringTheExport, IsFalseAndLeavesNothingBehind) {
   EXPECT_EQ(out_, "");
   EXPECT_FALSE(fs::exists(picked_)) << "the folder was made again";
   if (!movedTo.empty()) {
-    EXPECT_EQ(Entries(movedTo), std::vector<std::string>{"history.csv"}) << "a temporary file was left";
+    EXPECT_EQ(test::FolderEntries(movedTo), std::vector<std::string>{"history.csv"}) << "a temporary file was left";
     EXPECT_EQ(ReadFileBytes((movedTo / "history.csv").string()), earlier);
   }
   std::vector<std::string> expected{"userdata.db"};
   if (!movedTo.empty()) expected.push_back(movedTo.filename().string());
   std::sort(expected.begin(), expected.end());
-  EXPECT_EQ(Entries(dir_.path()), expected);
+  EXPECT_EQ(test::FolderEntries(dir_.path()), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, VanishingDuringTheExport,
