@@ -261,6 +261,10 @@ void StartRun(wkeWebViewObject* view) {
   if (!path.empty()) {
     std::string error;
     if (!LoadScenario(path, view->scenario, error)) LogEvent("scenario_error", {{"message", error}});
+    // The file's parse tree is gone by now; the allocator would keep its
+    // pages and later reuse them, hiding any growth of the host's memory
+    // over the steps from a measure of the resident size.
+    ReleaseFreedMemory();
   }
   if (view->scenario.steps.empty()) {
     FinishSteps(view);

@@ -40,4 +40,8 @@ std::string EnvironmentVariable(const char* name);
 // The current directory as UTF-8 with forward slashes ("/tmp/x", "C:/dir").
 std::string CurrentDirectory();
 
+// Hands the heap's free pages back to the system, so the resident size is
+// what the process holds now rather than the most it ever held.
+void ReleaseFreedMemory();
+
 }  // namespace probe

@@ -1,6 +1,7 @@
 // The probe's window code on GTK 3: the child is a GtkDrawingArea in the
 // host's GtkWindow (or any other container), the main loop is GLib's.
 #include <gtk/gtk.h>
+#include <malloc.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -119,5 +120,7 @@ std::string EnvironmentVariable(const char* name) {
 }
 
 std::string CurrentDirectory() { return std::filesystem::current_path().generic_u8string(); }
+
+void ReleaseFreedMemory() { malloc_trim(0); }
 
 }  // namespace probe

@@ -5,6 +5,7 @@
 #define UNICODE
 #endif
 #include <windows.h>
+#include <malloc.h>
 
 #include <cstdio>
 #include <exception>
@@ -202,5 +203,7 @@ std::string CurrentDirectory() {
   }
   return Utf8(path.data(), path.size());
 }
+
+void ReleaseFreedMemory() { _heapmin(); }
 
 }  // namespace probe

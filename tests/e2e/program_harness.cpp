@@ -53,13 +53,6 @@ std::string ReadIfThere(const std::string& path) {
   return bytes.str();
 }
 
-std::string Compact(const Json::Value& value) {
-  Json::StreamWriterBuilder builder;
-  builder["indentation"] = "";
-  builder["emitUTF8"] = true;
-  return Json::writeString(builder, value);
-}
-
 }  // namespace
 
 std::vector<Json::Value> ProgramRun::Events(const std::string& kind) const {
@@ -132,13 +125,18 @@ void ProgramFolder::WriteRaw(const std::string& name, const std::string& bytes) 
 int ProgramFolder::Start(const Json::Value& steps, const Json::Value& extra, const std::string& tag) const {
   Json::Value scenario = extra.isObject() ? extra : Json::Value(Json::objectValue);
   scenario["steps"] = steps.isArray() ? steps : Json::Value(Json::arrayValue);
-  const std::string scenarioPath = path("scenario-" + tag + ".json");
-  WriteFileBytes(scenarioPath, Compact(scenario));
-  const std::string logPath = path("probe-" + tag + ".log");
+  const std::string scenarioPath = ScenarioPath(tag);
+  WriteFileBytes(scenarioPath, CompactJson(scenario));
+  const std::string logPath = LogPath(tag);
   const std::string outPath = path("stdout-" + tag + ".txt");
   const std::string errPath = path("stderr-" + tag + ".txt");
   const std::string program = path(Target().programName);
   const std::string runtime = runtime_.path().string();
+  if (Target().wine && !launcher_.empty()) throw std::logic_error("the Windows program runs under Wine only");
+  std::vector<char*> argv;
+  for (const std::string& word : launcher_) argv.push_back(const_cast<char*>(word.c_str()));
+  argv.push_back(const_cast<char*>(program.c_str()));
+  argv.push_back(nullptr);
 
   const pid_t pid = fork();
   if (pid < 0) throw std::runtime_error("fork failed");
@@ -152,6 +150,7 @@ int ProgramFolder::Start(const Json::Value& steps, const Json::Value& extra, con
     setenv("NO_AT_BRIDGE", "1", 1);
     // The window system's libraries keep memory to the end; only errors count here.
     setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+    for (const auto& [name, value] : environment_) setenv(name.c_str(), value.c_str(), 1);
     const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (out < 0 || err < 0) _exit(121);
@@ -162,7 +161,7 @@ int ProgramFolder::Start(const Json::Value& steps, const Json::Value& extra, con
       execl(Target().wineRun.c_str(), Target().wineRun.c_str(), prefix.c_str(), program.c_str(),
             static_cast<char*>(nullptr));
     } else {
-      execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+      execv(argv[0], argv.data());
     }
     _exit(122);
   }
@@ -255,13 +254,10 @@ ProgramRun ProgramFolder::Wait(int pid, const std::string& tag, int timeoutSecon
     for (std::string::size_type at; (at = run.out.find("\r\n")) != std::string::npos;) run.out.erase(at, 1);
   }
   run.err = ReadIfThere(errPath);
-  std::istringstream log(ReadIfThere(path("probe-" + tag + ".log")));
-  Json::CharReaderBuilder reader;
+  std::istringstream log(ReadIfThere(LogPath(tag)));
   for (std::string line; std::getline(log, line);) {
     Json::Value event;
-    std::string errors;
-    std::istringstream lineStream(line);
-    if (Json::parseFromStream(reader, lineStream, &event, &errors)) run.log.push_back(event);
+    if (ParseJson(line, event)) run.log.push_back(std::move(event));
   }
   return run;
 }
@@ -270,6 +266,20 @@ ProgramRun ProgramFolder::Run(const Json::Value& steps, const Json::Value& extra
   static int runs = 0;
   const std::string tag = std::to_string(++runs);
   return Wait(Start(steps, extra, tag), tag, timeoutSeconds);
+}
+
+std::string CompactJson(const Json::Value& value) {
+  Json::StreamWriterBuilder builder;
+  builder["indentation"] = "";
+  builder["emitUTF8"] = true;
+  return Json::writeString(builder, value);
+}
+
+bool ParseJson(const std::string& text, Json::Value& value) {
+  static const Json::CharReaderBuilder reader;
+  std::string errors;
+  std::istringstream in(text);
+  return Json::parseFromStream(reader, in, &value, &errors);
 }
 
 Json::Value Call(const std::string& name, std::initializer_list<Json::Value> args) {

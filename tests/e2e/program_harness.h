@@ -71,12 +71,27 @@ class ProgramFolder {
   int Start(const Json::Value& steps, const Json::Value& extra, const std::string& tag) const;
   ProgramRun Wait(int pid, const std::string& tag, int timeoutSeconds) const;
 
+  // The files of the run named `tag`: its scenario and the probe's log.
+  std::string ScenarioPath(const std::string& tag) const { return path("scenario-" + tag + ".json"); }
+  std::string LogPath(const std::string& tag) const { return path("probe-" + tag + ".log"); }
+
+  // Native program only: later runs start it through `command` (a checker
+  // such as valgrind with its options), with `name` set to `value` in its
+  // environment over the harness's own settings.
+  void RunThrough(const std::vector<std::string>& command) { launcher_ = command; }
+  void SetEnvironment(const std::string& name, const std::string& value) { environment_[name] = value; }
+
  private:
   TempDir dir_;
   TempDir runtime_;  // the single-instance lock lives here
+  std::vector<std::string> launcher_;
+  std::map<std::string, std::string> environment_;
 };
 
-// Json helpers for scenarios.
+// Json helpers for scenarios and logs. CompactJson: one line, UTF-8 as it
+// is. ParseJson: false when `text` is not one JSON value.
+std::string CompactJson(const Json::Value& value);
+bool ParseJson(const std::string& text, Json::Value& value);
 Json::Value Call(const std::string& name, std::initializer_list<Json::Value> args = {});
 Json::Value Request(const std::string& url);
 Json::Value Steps(std::initializer_list<Json::Value> steps);

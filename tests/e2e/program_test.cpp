@@ -282,7 +282,7 @@ TEST(Program, SecondInstanceIsRefusedAndTheFirstGoesOn) {
   const int first = folder.Start(Steps({}), keepOpen, "first");
   // Wait until the first has run its scenario.
   for (int i = 0; i < 600; ++i) {
-    const std::string log = folder.path("probe-first.log");
+    const std::string log = folder.LogPath("first");
     if (std::filesystem::exists(log) && ReadFileBytes(log).find("\"done\"") != std::string::npos) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
