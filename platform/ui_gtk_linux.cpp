@@ -62,6 +62,11 @@ bool ChooseFolder(void* owner, const std::u16string& title, std::u16string& path
       Utf16ToUtf8(title).c_str(), OwnerWindow(owner), GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER,
       GtkLabel("_Cancel"), GTK_RESPONSE_CANCEL, GtkLabel("_Select"), GTK_RESPONSE_ACCEPT, nullptr);
   gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
+  // Enter in the location field chooses, as in the Windows dialog.
+  gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
+  // Left alone it opens on the recent files, where no folder can be chosen;
+  // the home folder stands where the Windows dialog shows the desktop.
+  gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(dialog), g_get_home_dir());
   bool chosen = false;
   if (gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_ACCEPT) {
     chosen = Utf16FromFileName(gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog)), path);
@@ -91,6 +96,8 @@ bool ChooseFile(const FileDialogRequest& request, std::u16string& path) {
       Utf16ToUtf8(request.title).c_str(), OwnerWindow(request.owner), action, GtkLabel("_Cancel"),
       GTK_RESPONSE_CANCEL, GtkLabel(request.save ? "_Save" : "_Open"), GTK_RESPONSE_ACCEPT, nullptr);
   gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
+  // Enter in the name field saves or opens, as in the Windows dialog.
+  gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
   GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
   gtk_file_chooser_set_local_only(chooser, TRUE);
   gtk_file_chooser_set_select_multiple(chooser, FALSE);

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "bridge/text_conversion.h"
 #include "db/user_database.h"
 #include "tests/support/sqlcipher_shell.h"
@@ -128,6 +130,16 @@ TEST(WebappDrill, TypedCustomNumbersAreStoredAndShown) {
   }));
   SaveScreenshot("history");
 
+  // Enter: the selected run in full, a screen without the list; Enter again
+  // goes back to the list.
+  EXPECT_TRUE(WaitForScreen(program, window, "104", [&](const Screenshot& shot) {
+    return CountColour(shot, window, kSelected) == 0;
+  }));
+  SaveScreenshot("record");
+  EXPECT_TRUE(WaitForScreen(program, window, "104", [&](const Screenshot& shot) {
+    return CountColour(shot, window, kSelected) > 2000;
+  }));
+
   // Per-digit errors (Escape, 5): the only mistyped digit's bar is the full height.
   EXPECT_TRUE(WaitForScreen(program, window, "Escape 84", [&](const Screenshot& shot) {
     return CountColour(shot, window, kErrorBar) > 5000;
@@ -152,6 +164,14 @@ TEST(WebappDrill, TypedCustomNumbersAreStoredAndShown) {
     TakeScreenshot(program.path());
   }
   EXPECT_EQ(left, "0\n");
+
+  // The page read the selected run by its id, and checked the host's
+  // sample document on the about screen.
+  ASSERT_TRUE(WebkitProgram::RequestClose(id));
+  EXPECT_EQ(program.WaitForExit(), 0);
+  const std::string out = program.Stdout();
+  EXPECT_NE(out.find("TableGetOne: SELECT * FROM records WHERE id=" + row["id"] + "\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("JSON==>{\"age\":20,"), std::string::npos) << out;
 }
 
 // Voucher amounts: each card headed with the voucher name, counted in piaonum.
@@ -242,6 +262,87 @@ TEST(WebappSettings, RowLengthIsSavedKeptAndDrilled) {
   EXPECT_EQ(row["errstr"].size(), static_cast<std::size_t>(errors));
   EXPECT_EQ(row["errstr"].find('1'), std::string::npos);  // a typed 1 is never wrong where 1 was wanted
   EXPECT_NEAR(std::stod(row["rate"]), (30 - errors) * 100.0 / 30, 0.01);
+}
+
+// The program's visible window with this title other than `main`, 0 while
+// there is none. (xdotool's pattern match of Chinese titles also lets the
+// main window through.)
+unsigned long ShownWindow(const WebkitProgram& program, unsigned long main, const std::string& title) {
+  std::istringstream found(RunCommand("xdotool search --onlyvisible --pid " + std::to_string(program.pid()) +
+                                      " --name '^" + title + "$' 2>/dev/null"));
+  for (unsigned long window = 0; found >> window;) {
+    if (window != main && RunCommand("xdotool getwindowname " + std::to_string(window)) == title + "\n") return window;
+  }
+  return 0;
+}
+
+// Presses `key` in the main window until a window titled `dialog` shows,
+// then types `text` into it and presses Return until it closes (a folder
+// chooser may first go into the typed folder); false when none showed or
+// it stayed.
+bool AnswerDialog(WebkitProgram& program, unsigned long main, const std::string& key, const std::string& dialog,
+                  const std::string& keysFirst, const std::string& text) {
+  unsigned long shown = 0;
+  for (int look = 0; look < 300 && program.Running() && shown == 0; ++look) {
+    if (look % 20 == 0) RunCommand("xdotool windowfocus --sync " + std::to_string(main) + " key " + key);
+    TakeScreenshot(program.path());
+    shown = ShownWindow(program, main, dialog);
+  }
+  if (shown == 0) return false;
+  const std::string focus = "xdotool windowfocus --sync " + std::to_string(shown);
+  RunCommand(focus + " key --delay 100 " + keysFirst + " ctrl+a");
+  RunCommand(focus + " type --delay 30 '" + text + "'");
+  for (int press = 0; press < 3; ++press) {
+    RunCommand(focus + " key Return");
+    for (int look = 0; look < 10; ++look) {
+      usleep(100 * 1000);
+      if (ShownWindow(program, main, dialog) == 0) return true;
+    }
+  }
+  return false;
+}
+
+// Menu key 7: the history goes to the file named in the save dialog; then
+// key 2 exports again into a chosen folder, under a name made from the time.
+TEST(WebappExport, WritesTheHistoryWhereTheUserChose) {
+  WebkitProgram program(std::map<std::string, std::string>{{"tools.html", "placeholder"}});
+  fs::copy_file(VORLIX_WEBAPP_PACKAGE, program.path("source.dll"), fs::copy_options::overwrite_existing);
+  program.Start();
+  const unsigned long id = program.WaitForWindow(kTitle);
+  ASSERT_NE(id, 0u) << program.Stderr();
+  bool ok = false;
+  SqlcipherShell(program.path("userdata.db"), dbPassphrase,
+                 ".timeout 5000\ninsert into records (date_time, category, totalsec, speed, rate, score, totalnum, "
+                 "errnum, bknum, errstr, typedesc, piaonum) values ('2026-03-04 05:06:07', 1, 20, 51, 98.5, 50.24, "
+                 "17, 1, 2, '7', 'drill', 0);\n",
+                 &ok);
+  ASSERT_TRUE(ok);
+  if (!WebkitProgram::NumLockOn()) RunCommand("xdotool key Num_Lock");
+
+  // The save dialog opens in the program folder: a bare name goes there.
+  const std::string chosen = program.path("history.csv");
+  ASSERT_TRUE(AnswerDialog(program, id, "79", "保存文件", "", "history.csv")) << program.Stderr();
+  for (int look = 0; look < 300 && !fs::exists(chosen); ++look) TakeScreenshot(program.path());
+  ASSERT_TRUE(fs::exists(chosen)) << program.Stdout();
+  const std::string expected =
+      AnsiFromUtf8("日前时间,类型,字数,耗时(s),综合速度,速度(pm),正确率(%),错误\r\n") +
+      "2026-03-04 05:06:07,drill,17,20,50.24,51.00,98.50,1\r\n";
+  EXPECT_EQ(ReadFileBytes(chosen), expected);
+  SaveScreenshot("export");
+
+  const std::string folder = program.path("exports");
+  fs::create_directories(folder);
+  ASSERT_TRUE(AnswerDialog(program, id, "88", "选择文件夹", "ctrl+l", folder + "/")) << program.Stderr();
+  std::vector<fs::path> made;
+  for (int look = 0; look < 300 && made.empty(); ++look) {
+    for (const auto& entry : fs::directory_iterator(folder)) made.push_back(entry.path());
+    if (made.empty()) TakeScreenshot(program.path());
+  }
+  ASSERT_EQ(made.size(), 1u) << program.Stderr();
+  const std::string name = made[0].filename().string();
+  EXPECT_EQ(name.rfind("练习记录-", 0), 0u) << name;
+  EXPECT_EQ(name.size(), std::string("练习记录-").size() + std::string("20261222-075406.csv").size()) << name;
+  EXPECT_EQ(ReadFileBytes(made[0].string()), expected);
 }
 
 // Menu key 9: the desktop's default handler for web pages gets the help page

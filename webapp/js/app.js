@@ -240,6 +240,7 @@
     else if (key === '4') history.page--;
     else if (key === '2') history.sel = Math.min(history.sel + 1, history.rows.length - 1);
     else if (key === '8') history.sel = Math.max(history.sel - 1, 0);
+    else if (key === 'Enter') { if (history.rows[history.sel]) showRecord(history.rows[history.sel].id); return; }
     else if (key === '.' || key === 'Delete') {
       var row = history.rows[history.sel];
       if (row) { Host.remove('records', 'id=' + parseInt(row.id, 10)); text('histMsg', '已删除一条记录'); }
@@ -251,6 +252,31 @@
     var msg = $('histMsg').textContent;
     showHistory();
     text('histMsg', msg);
+  }
+
+  // One run in full, read afresh: the list shows only some columns.
+  var RECORD_FIELDS = [['date_time', '时间'], ['typedesc', '类型'], ['totalsec', '用时（秒）'], ['speed', '速度（字/分）'],
+                       ['rate', '正确率（%）'], ['score', '综合成绩'], ['totalnum', '输入字数'], ['errnum', '错误'],
+                       ['bknum', '退格'], ['errstr', '打错的数字'], ['piaonum', '票据张数']];
+
+  function showRecord(id) {
+    var row = Host.getOne('records', '*', 'id=' + parseInt(id, 10));
+    var body = $('recordRows');
+    body.innerHTML = '';
+    var fields = row && row.id !== undefined ? RECORD_FIELDS : [['', '这条记录已不存在']];
+    fields.forEach(function (f) {
+      var tr = document.createElement('tr');
+      var th = document.createElement('th'); th.textContent = f[1];
+      var td = document.createElement('td');
+      var v = f[0] ? row[f[0]] : '';
+      if (f[0] === 'speed' || f[0] === 'score') v = Number(v).toFixed(1);
+      else if (f[0] === 'rate') v = Number(v).toFixed(2);
+      else if (f[0] === 'errstr') v = v || '无';
+      else if (f[0] === 'piaonum' && !Number(v)) v = '—';
+      td.textContent = v === undefined || v === null ? '' : String(v);
+      tr.appendChild(th); tr.appendChild(td); body.appendChild(tr);
+    });
+    show('record');
   }
 
   // ---- per-digit errors ----
@@ -302,11 +328,28 @@
 
   // ---- export and about ----
 
-  function showExport() {
-    show('export');
-    var path = Host.saveFile('csv');
+  function exportTo(path) {
     if (typeof path !== 'string' || !path) { text('exportMsg', '已取消导出'); return; }
     text('exportMsg', Host.exportCsv(path) ? '已导出到 ' + path : '导出失败：' + path);
+  }
+
+  function exportToFile() { exportTo(Host.saveFile('csv')); }
+
+  // A new file in the chosen folder, named by the time, never over an older export.
+  function exportToFolder() {
+    var dir = Host.selectDir();
+    if (typeof dir !== 'string' || !dir) { exportTo(null); return; }
+    var sep = dir.indexOf('\\') >= 0 ? '\\' : '/';
+    var d = new Date();
+    function two(n) { return (n < 10 ? '0' : '') + n; }
+    var stamp = d.getFullYear() + two(d.getMonth() + 1) + two(d.getDate()) + '-' + two(d.getHours()) +
+                two(d.getMinutes()) + two(d.getSeconds());
+    exportTo(dir.replace(/[\\/]+$/, '') + sep + '练习记录-' + stamp + '.csv');
+  }
+
+  function showExport() {
+    show('export');
+    exportToFile();
   }
 
   function showAbout() {
@@ -323,6 +366,12 @@
     [v, s].forEach(function (info) {
       Object.keys(info).forEach(function (k) { add(names[k] || k, info[k]); });
     });
+    add('版本类型', Host.isDebug() ? '调试版' : '正式版');
+    // The host's sample document holds Chinese text in the system code page:
+    // read back intact, every Chinese text of the page travels safely.
+    var sample = Host.sampleJson();
+    var intact = sample && sample.name === '王五' && sample.array1 && sample.array1[2] === '张三';
+    add('中文编码', intact ? '正常' : '异常：中文可能显示为乱码，请检查系统区域设置');
     text('aboutMsg', '');
     show('about');
   }
@@ -365,6 +414,9 @@
     else if (screen === 'drill' && drill) drillKey(key);
     else if (screen === 'summary' && key === 'Enter') startDrill(lastKind);
     else if (screen === 'history') historyKey(key);
+    else if (screen === 'record' && key === 'Enter') showHistory();
+    else if (screen === 'export' && key === '1') exportToFile();
+    else if (screen === 'export' && key === '2') exportToFolder();
     else if (screen === 'about' && (key === 'Enter' || key === '9')) openHelp();
   });
 

@@ -13,6 +13,7 @@ var Host = (function () {
   return {
     config: function () { return parsed('getConfig', [], {}); },
     saveConfig: function (values) { return call('jsTableUpdate', ['configs', JSON.stringify(values), ''], false) === true; },
+    getOne: function (table, columns, where) { return parsed('jsTableGetOne', [table, columns, where], {}); },
     query: function (table, columns, where, order) { return parsed('jsTableQuery', [table, columns, where, order], []); },
     count: function (table, where) { var n = call('jsTableCount', [table, where], 0); return typeof n === 'number' ? n : 0; },
     insert: function (table, values) { return call('jsTableInsert', [table, JSON.stringify(values)], false) === true; },
@@ -21,10 +22,13 @@ var Host = (function () {
     version: function () { return parsed('getVersion', [], {}); },
     sysInfo: function () { return parsed('getSysInfo', [], {}); },
     saveFile: function (kind) { return call('jsGetSaveFile', [kind, ''], null); },
+    selectDir: function () { return call('jsSelectDir', [], null); },
     selectFile: function () { return call('jsSelectFile', ['', ''], null); },
     exportCsv: function (path) { return call('exportCsv', [path], false) === true; },
     openUrl: function (url) { return call('jsOpenUrl', [url], false); },
     devTools: function () { call('jsDevTools', [], null); },
+    isDebug: function () { return call('jsIsDebug', [], false) === true; },
+    sampleJson: function () { return parsed('jsGetJson', [], null); },
     // The host's own JSON round trip: settings text comes back normalised.
     normalised: function (value) {
       var text = call('jsSetJson', [JSON.stringify(value)], null);
