@@ -75,10 +75,17 @@ std::map<std::string, std::string> LastRecord(const WebkitProgram& program) {
   return row;
 }
 
+// A program folder holding the application as the build packed it, not a
+// test page.
+class WebappProgram : public WebkitProgram {
+ public:
+  WebappProgram() : WebkitProgram(std::map<std::string, std::string>{{"tools.html", "placeholder"}}) {
+    fs::copy_file(VORLIX_WEBAPP_PACKAGE, path("source.dll"), fs::copy_options::overwrite_existing);
+  }
+};
+
 TEST(WebappDrill, TypedCustomNumbersAreStoredAndShown) {
-  WebkitProgram program(std::map<std::string, std::string>{{"tools.html", "placeholder"}});
-  // The application as the build packed it, not a test page.
-  fs::copy_file(VORLIX_WEBAPP_PACKAGE, program.path("source.dll"), fs::copy_options::overwrite_existing);
+  WebappProgram program;
   program.Start();
   const unsigned long id = program.WaitForWindow(kTitle);
   ASSERT_NE(id, 0u) << program.Stderr();
@@ -176,8 +183,7 @@ TEST(WebappDrill, TypedCustomNumbersAreStoredAndShown) {
 
 // Voucher amounts: each card headed with the voucher name, counted in piaonum.
 TEST(WebappVoucher, EveryVoucherIsCounted) {
-  WebkitProgram program(std::map<std::string, std::string>{{"tools.html", "placeholder"}});
-  fs::copy_file(VORLIX_WEBAPP_PACKAGE, program.path("source.dll"), fs::copy_options::overwrite_existing);
+  WebappProgram program;
   program.Start();
   const unsigned long id = program.WaitForWindow(kTitle);
   ASSERT_NE(id, 0u) << program.Stderr();
@@ -211,8 +217,7 @@ std::string ConfigValue(const WebkitProgram& program, const std::string& column)
 // Settings typed on the settings screen are stored, survive a restart and
 // shape the next digit drill: rows of diy_len digits.
 TEST(WebappSettings, RowLengthIsSavedKeptAndDrilled) {
-  WebkitProgram program(std::map<std::string, std::string>{{"tools.html", "placeholder"}});
-  fs::copy_file(VORLIX_WEBAPP_PACKAGE, program.path("source.dll"), fs::copy_options::overwrite_existing);
+  WebappProgram program;
   program.Start();
   unsigned long id = program.WaitForWindow(kTitle);
   ASSERT_NE(id, 0u) << program.Stderr();
@@ -233,8 +238,7 @@ TEST(WebappSettings, RowLengthIsSavedKeptAndDrilled) {
   ASSERT_EQ(program.WaitForExit(), 0) << program.Stderr();
 
   // The next start: a program folder holding that database.
-  WebkitProgram again(std::map<std::string, std::string>{{"tools.html", "placeholder"}});
-  fs::copy_file(VORLIX_WEBAPP_PACKAGE, again.path("source.dll"), fs::copy_options::overwrite_existing);
+  WebappProgram again;
   fs::copy_file(program.path("userdata.db"), again.path("userdata.db"));
   again.Start();
   id = again.WaitForWindow(kTitle);
@@ -305,8 +309,7 @@ bool AnswerDialog(WebkitProgram& program, unsigned long main, const std::string&
 // Menu key 7: the history goes to the file named in the save dialog; then
 // key 2 exports again into a chosen folder, under a name made from the time.
 TEST(WebappExport, WritesTheHistoryWhereTheUserChose) {
-  WebkitProgram program(std::map<std::string, std::string>{{"tools.html", "placeholder"}});
-  fs::copy_file(VORLIX_WEBAPP_PACKAGE, program.path("source.dll"), fs::copy_options::overwrite_existing);
+  WebappProgram program;
   program.Start();
   const unsigned long id = program.WaitForWindow(kTitle);
   ASSERT_NE(id, 0u) << program.Stderr();
@@ -349,8 +352,7 @@ TEST(WebappExport, WritesTheHistoryWhereTheUserChose) {
 // that lies in the program folder. The handler is the desktop's, so the test
 // registers its own, which writes down what it was given.
 TEST(WebappHelp, OpensTheProgramFoldersHelpWithTheDesktopHandler) {
-  WebkitProgram program(std::map<std::string, std::string>{{"tools.html", "placeholder"}});
-  fs::copy_file(VORLIX_WEBAPP_PACKAGE, program.path("source.dll"), fs::copy_options::overwrite_existing);
+  WebappProgram program;
   const std::string help = ReadFileBytes(program.path("help.html"));
   EXPECT_NE(help.find("帮助"), std::string::npos);
 
