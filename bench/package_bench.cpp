@@ -1,7 +1,5 @@
 // Package load against one plain read of the same file, and request-hook
-// lookups at several index sizes. The host's own lines go to standard output
-// and standard error as in the program; scripts/bench.sh sends them away and
-// reads the figures from the JSON report.
+// lookups at several index sizes.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <malloc.h>
@@ -20,7 +18,6 @@
 #include "app/webview_api.h"
 #include "package/package.h"
 #include "package/request_hook.h"
-#include "platform/platform.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -158,12 +155,3 @@ BENCHMARK(BM_ReadIntoFreshMemory)->Args({10000, 20000})->Unit(benchmark::kMillis
 // Ascending: the process-wide index only grows.
 BENCHMARK(BM_RequestHookLookup)->Arg(10)->Arg(1000)->Arg(10000)->Unit(benchmark::kNanosecond);
 BENCHMARK(BM_PackageKeyLookup)->Arg(10000)->Unit(benchmark::kNanosecond);
-
-int main(int argc, char** argv) {
-  platform::Ui().showMessageBox = [](const std::u16string&, const std::u16string&) {};
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

@@ -4,6 +4,8 @@
 #include <json/reader.h>
 #include <json/writer.h>
 
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <sstream>
@@ -39,9 +41,64 @@ std::string JsonToText(const Json::Value& value) {
   std::ostringstream stream;
   Writer().write(value, &stream);
   std::string text = stream.str();
-  std::printf("JSON==>%s\n", text.c_str());
+  PrintJsonLine(text);
   return text;
 }
+
+void AppendJsonString(std::string& out, std::string_view text) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  out += '"';
+  std::size_t plain = 0;  // start of the bytes not yet copied
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (byte >= 0x20 && byte != '"' && byte != '\\') continue;
+    out.append(text.data() + plain, i - plain);
+    plain = i + 1;
+    switch (byte) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\b': out += "\\b"; break;
+      case '\f': out += "\\f"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      default: {
+        const char escape[] = {'\\', 'u', '0', '0', kHex[byte >> 4], kHex[byte & 0xF]};
+        out.append(escape, sizeof escape);
+      }
+    }
+  }
+  out.append(text.data() + plain, text.size() - plain);
+  out += '"';
+}
+
+void AppendJsonReal(std::string& out, double value) {
+  if (std::isnan(value)) {
+    out += "null";
+    return;
+  }
+  if (std::isinf(value)) {
+    out += value < 0 ? "-1e+9999" : "1e+9999";
+    return;
+  }
+  char digits[32];
+  const int length = std::snprintf(digits, sizeof digits, "%.6g", value);
+  bool pointOrExponent = false;
+  for (int i = 0; i < length; ++i) {
+    if (digits[i] == ',') digits[i] = '.';  // a decimal comma of the locale
+    if (digits[i] == '.' || digits[i] == 'e') pointOrExponent = true;
+  }
+  out.append(digits, static_cast<std::size_t>(length));
+  if (!pointOrExponent) out += ".0";  // still a real when read back
+}
+
+void AppendJsonInt(std::string& out, long long value) {
+  char digits[24];
+  const std::to_chars_result end = std::to_chars(digits, digits + sizeof digits, value);
+  out.append(digits, end.ptr);
+}
+
+void PrintJsonLine(const std::string& text) { std::printf("JSON==>%s\n", text.c_str()); }
 
 std::u16string JsonToWideText(const Json::Value& value) { return NarrowToWide(JsonToText(value)); }
 

@@ -4,6 +4,8 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
+#include <map>
+#include <string>
 #include <vector>
 
 #include "bridge/json_text.h"
@@ -17,23 +19,55 @@ std::string WithClause(std::string sql, const char* keyword, const std::string& 
   return sql;
 }
 
-Json::Value ColumnValue(const SQLite3Query& query, int col) {
-  switch (query.columnType(col)) {
-    case 1:
-      return Json::Value(query.intValue(col));
-    case 2:
-      return Json::Value(query.realValue(col, 0.0));
-    default:
-      // Text, a blob up to its first zero byte, and NULL as "".
-      return Json::Value(query.textValue(col));
+// A result row as the text JsonToText makes of its JSON object, written
+// straight from the query instead of through a Json::Value per row. The
+// members are the columns' names in ascending byte order, a repeated name
+// holding the later column's value; they are the same for every row, so
+// their quoted names are made once.
+class RowText {
+ public:
+  explicit RowText(const SQLite3Query& query) {
+    std::map<std::string, int> columns;  // std::string orders by unsigned bytes, as the JSON library does
+    for (int col = 0; col < query.columnCount(); ++col) columns[query.columnName(col)] = col;
+    for (const auto& [name, col] : columns) {
+      std::string prefix(members_.empty() ? "{" : ",");
+      AppendJsonString(prefix, name);
+      prefix += ':';
+      members_.push_back({std::move(prefix), col});
+    }
   }
-}
 
-Json::Value RowObject(const SQLite3Query& query) {
-  Json::Value row(Json::objectValue);
-  for (int col = 0; col < query.columnCount(); ++col) row[query.columnName(col)] = ColumnValue(query, col);
-  return row;
-}
+  void Append(const SQLite3Query& query, std::string& out) const {
+    if (members_.empty()) {
+      out += "{}";
+      return;
+    }
+    for (const Member& member : members_) {
+      out += member.prefix;
+      // Decided per row by the value's storage type.
+      switch (query.columnType(member.col)) {
+        case 1:
+          AppendJsonInt(out, query.intValue(member.col));
+          break;
+        case 2:
+          AppendJsonReal(out, query.realValue(member.col, 0.0));
+          break;
+        default:
+          // Text, a blob up to its first zero byte, and NULL as "".
+          AppendJsonString(out, query.textValue(member.col));
+          break;
+      }
+    }
+    out += '}';
+  }
+
+ private:
+  struct Member {
+    std::string prefix;  // {"name": or ,"name":
+    int col;
+  };
+  std::vector<Member> members_;
+};
 
 // A row the statement cannot take is refused before anything is prepared.
 [[noreturn]] void RefuseRow(const std::string& why) {
@@ -111,13 +145,17 @@ std::string TableQuery(std::string table, std::string fields, std::string where,
   std::printf("TableQuery: %s\n", sql.c_str());
   try {
     SQLite3Query query = userDb.execQuery(sql.c_str());
-    Json::Value rows(Json::arrayValue);
+    if (query.atEnd()) return "[]";
+    const RowText row(query);
+    std::string text = "[";
     while (!query.atEnd()) {
-      rows.append(RowObject(query));
+      if (text.size() > 1) text += ',';
+      row.Append(query, text);
       query.next();
     }
-    if (rows.empty()) return "[]";
-    return JsonToText(rows);
+    text += ']';
+    PrintJsonLine(text);
+    return text;
   } catch (const SQLite3Exception& e) {
     RecordDatabaseError("execQuery database error:", e);
     return "[]";
@@ -130,7 +168,10 @@ std::string TableGetOne(std::string table, std::string fields, std::string where
   try {
     SQLite3Query query = userDb.execQuery(sql.c_str());
     if (query.atEnd()) return "{}";
-    return JsonToText(RowObject(query));
+    std::string text;
+    RowText(query).Append(query, text);
+    PrintJsonLine(text);
+    return text;
   } catch (const SQLite3Exception& e) {
     RecordDatabaseError("execQuery database error:", e);
     return "{}";

@@ -1,6 +1,7 @@
 // Page JSON text through ParseJsonText into TableInsert and TableUpdate on a
 // scratch database: the first byte picks the table and the operation, the
-// rest is the row text.
+// rest is the row text. The last rows are then read back with TableQuery and
+// TableGetOne, whose text must be what JsonToText made of the same rows.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -8,6 +9,7 @@
 #include "bridge/json_text.h"
 #include "db/table_operations.h"
 #include "fuzz/scratch_database.h"
+#include "tests/db/reference_row_text.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   vorlix::fuzz::QuietHost();
@@ -28,6 +30,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     vorlix::TableUpdate(table, row, kConditions[(choice >> 2) % 3]);
   } else {
     vorlix::TableInsert(table, row);
+  }
+  const std::string where = "rowid > (select max(rowid) from " + table + ") - 3";
+  const std::string sql = "SELECT * FROM " + table + " WHERE " + where;
+  if (vorlix::TableQuery(table, "*", where, "rowid") != vorlix::test::ReferenceRowText(sql + " ORDER BY rowid", false)) {
+    vorlix::fuzz::Fail("TableQuery text differs from the JSON library's");
+  }
+  if (vorlix::TableGetOne(table, "*", where) != vorlix::test::ReferenceRowText(sql, true)) {
+    vorlix::fuzz::Fail("TableGetOne text differs from the JSON library's");
   }
   vorlix::fuzz::TrimScratchDatabase();
   return 0;

@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cmath>
 #include <limits>
+#include <string>
 
 #include "bridge/text_conversion.h"
 #include "tests/support/stdout_capture.h"
@@ -79,6 +81,61 @@ TEST(JsonToWideText, PrintsTheLineOnceAndReadsAnsi) {
   EXPECT_EQ(JsonToWideText(Object({{"piaoname", AnsiFromUtf8("中国人民银行")}})),
             u"{\"piaoname\":\"中国人民银行\"}");
   EXPECT_EQ(capture.out(), "JSON==>{\"piaoname\":\"" + AnsiFromUtf8("中国人民银行") + "\"}\n");
+}
+
+// The pieces a writer builds the text from directly, beside what the
+// library's writer makes of the same value.
+void ExpectPiecesAsTheLibraryWrites() {
+  OutputCapture quiet;
+  const double reals[] = {0.0, -0.0, 1.0, -1.5, 0.1, 100.0, 123456.0, 1234567.0, 1e16, 1e21, 2.5e-7, 1e-300,
+                          4.9e-324, std::numeric_limits<double>::max(), -std::numeric_limits<double>::max(),
+                          std::numeric_limits<double>::min(), kInf, -kInf, std::nan(""), -std::nan("")};
+  for (const double real : reals) {
+    std::string text;
+    AppendJsonReal(text, real);
+    EXPECT_EQ(text, JsonToText(Json::Value(real))) << real;
+  }
+  const long long integers[] = {0, 1, -1, 9, 10, -2147483648LL, 2147483647, 4294967301LL,
+                                std::numeric_limits<long long>::min(), std::numeric_limits<long long>::max()};
+  for (const long long integer : integers) {
+    std::string text;
+    AppendJsonInt(text, integer);
+    EXPECT_EQ(text, JsonToText(Json::Value(Json::Int64{integer}))) << integer;
+  }
+  std::string everyByte;
+  for (int byte = 0; byte < 256; ++byte) {
+    const std::string one(1, static_cast<char>(byte));
+    std::string text;
+    AppendJsonString(text, one);
+    EXPECT_EQ(text, JsonToText(Json::Value(one))) << byte;
+    everyByte += one;
+  }
+  for (const std::string& string : {std::string(), std::string("plain"), everyByte, everyByte + "tail"}) {
+    std::string text;
+    AppendJsonString(text, string);
+    EXPECT_EQ(text, JsonToText(Json::Value(string)));
+  }
+}
+
+TEST(JsonTextPieces, AsTheLibraryWrites) { ExpectPiecesAsTheLibraryWrites(); }
+
+// Under a locale with a decimal comma, where the machine has one.
+TEST(JsonTextPieces, AsTheLibraryWritesUnderADecimalComma) {
+  const std::string previous = std::setlocale(LC_NUMERIC, nullptr);
+  const char* found = nullptr;
+  for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "ru_RU.UTF-8", "de_DE"}) {
+    found = std::setlocale(LC_NUMERIC, name);
+    if (found) break;
+  }
+  if (!found) GTEST_SKIP() << "no locale with a decimal comma installed";
+  char probe[8];
+  std::snprintf(probe, sizeof probe, "%.1f", 1.5);
+  EXPECT_STREQ(probe, "1,5");
+  ExpectPiecesAsTheLibraryWrites();
+  std::string text;
+  AppendJsonReal(text, 2.5);
+  EXPECT_EQ(text, "2.5");
+  std::setlocale(LC_NUMERIC, previous.c_str());
 }
 
 TEST(ParseJsonText, AcceptsWhatTheDefaultReaderAccepts) {

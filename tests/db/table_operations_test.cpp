@@ -5,11 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <functional>
+#include <vector>
 
 #include "bridge/json_text.h"
 #include "bridge/text_conversion.h"
 #include "tests/db/db_fixture.h"
+#include "tests/db/reference_row_text.h"
 #include "tests/support/stdout_capture.h"
 
 namespace vorlix {
@@ -77,6 +80,64 @@ TEST_F(TableOperationsTest, OneColumnCanHoldIntegersAndReals) {
   // REAL affinity keeps 100 as 100.0; a non-whole number in an INTEGER column stays real.
   EXPECT_EQ(TableQuery("records", "speed, totalsec", "", "id"),
             R"([{"speed":100.0,"totalsec":2.5},{"speed":12.3,"totalsec":3}])");
+}
+
+// The rows' text is written straight from the query; it must stay byte for
+// byte what the JSON library made of one Json::Value per row.
+TEST_F(TableOperationsTest, RowTextIsWhatTheJsonLibraryWrote) {
+  std::string everyByte = "cast(x'";  // 0x01 to 0xFF: each escape, 0x7F, code-page bytes
+  for (int byte = 1; byte < 256; ++byte) {
+    char hex[3];
+    std::snprintf(hex, sizeof hex, "%02X", byte);
+    everyByte += hex;
+  }
+  everyByte += "' as text)";
+  const std::vector<std::string> values = {
+      "0", "-1", "2147483647", "-2147483648", "2147483648", "4294967301", "9223372036854775807",
+      "-9223372036854775808", "0.0", "-0.0", "0.1", "100.0", "1e16", "123456789.0", "1234567.0", "2.5e-7",
+      "1e-300", "4.9e-324", "1.7976931348623157e308", "9e999", "-9e999", "-123.456789", "''", "'plain'",
+      "'\"q\" \\ / </'", "char(8,9,10,12,13,27,31,127)", everyByte, "cast(x'CAFDD7D6C1B7CFB0' as text)",
+      "cast(x'610062' as text)", "'a'||char(0)||'b'", "x''", "x'00'", "x'41420043'", "zeroblob(2)",
+      "x'FF22'", "NULL"};
+  userDb.execCommand("create table odd(a, b, c)");
+  // Every column holds every storage type over the rows.
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    const std::string row = values[i] + "," + values[(i + 7) % values.size()] + "," +
+                            values[(i + 20) % values.size()];
+    userDb.execCommand(("insert into odd values(" + row + ")").c_str());
+  }
+  const char* const selects[] = {
+      "*",
+      "a AS v, b AS v, c AS v",  // the last column of a repeated name wins
+      "c AS v, a AS w, b AS v",
+      // Unsigned byte order, a prefix first, names with escapes.
+      "a AS \"ab\", b AS \"a\x80\", c AS \"a\", a AS \"\", b AS \"t\tn\", c AS \"q\"\"\\\", a AS \"B\"",
+      "a, typeof(a), b + 0, length(c), c || ''",
+      "1e999 AS inf, -1e999 AS ninf, 0.0 / 0 AS nan, -0.0 AS nz",
+  };
+  for (const char* fields : selects) {
+    for (const char* where : {"", "rowid % 3 = 1", "0"}) {
+      const std::string sql =
+          std::string("SELECT ") + fields + " FROM odd" + (*where ? std::string(" WHERE ") + where : "");
+      std::string all;
+      std::string first;
+      {
+        OutputCapture quiet;
+        all = test::ReferenceRowText(sql + " ORDER BY rowid", false);
+        first = test::ReferenceRowText(sql, true);
+      }
+      EXPECT_EQ(all == "[]", *where == '0') << sql;
+      OutputCapture capture;
+      EXPECT_EQ(TableQuery("odd", fields, where, "rowid"), all) << sql;
+      EXPECT_EQ(TableGetOne("odd", fields, where), first) << sql;
+      const auto line = [](const std::string& text, const char* none) {
+        return text == none ? std::string() : "JSON==>" + text + "\n";
+      };
+      EXPECT_EQ(capture.out(), "TableQuery: " + sql + " ORDER BY rowid\n" + line(all, "[]") + "TableGetOne: " + sql +
+                                   "\n" + line(first, "{}"))
+          << sql;
+    }
+  }
 }
 
 TEST_F(TableOperationsTest, GetOneReadsOnlyTheFirstRow) {

@@ -10,12 +10,14 @@ namespace {
 
 std::atomic<bool> armed{false};
 std::atomic<std::size_t> largestRequest{0};
+std::atomic<std::size_t> totalRequested{0};
 
 void* Allocate(std::size_t size) {
   if (armed.load(std::memory_order_relaxed)) {
     std::size_t seen = largestRequest.load(std::memory_order_relaxed);
     while (size > seen && !largestRequest.compare_exchange_weak(seen, size)) {
     }
+    totalRequested.fetch_add(size, std::memory_order_relaxed);
     if (size > vorlix::test::AllocationProbe::kRefusedAbove) throw std::bad_alloc();
   }
   void* memory = std::malloc(size == 0 ? 1 : size);
@@ -36,11 +38,14 @@ namespace vorlix::test {
 
 AllocationProbe::AllocationProbe() {
   largestRequest.store(0);
+  totalRequested.store(0);
   armed.store(true);
 }
 
 AllocationProbe::~AllocationProbe() { armed.store(false); }
 
 std::size_t AllocationProbe::largest() const { return largestRequest.load(); }
+
+std::size_t AllocationProbe::total() const { return totalRequested.load(); }
 
 }  // namespace vorlix::test

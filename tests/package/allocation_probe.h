@@ -6,9 +6,10 @@
 
 namespace vorlix::test {
 
-// While one of these lives, the largest single request is recorded, and any
-// request above kRefusedAbove fails with std::bad_alloc instead of taking
-// the memory (a faulty reader then fails the test instead of the machine).
+// While one of these lives, the largest single request and the sum of all
+// requests are recorded, and any request above kRefusedAbove fails with
+// std::bad_alloc instead of taking the memory (a faulty reader then fails
+// the test instead of the machine).
 class AllocationProbe {
  public:
   static constexpr std::size_t kRefusedAbove = std::size_t{64} << 20;
@@ -19,6 +20,7 @@ class AllocationProbe {
   AllocationProbe& operator=(const AllocationProbe&) = delete;
 
   std::size_t largest() const;
+  std::size_t total() const;
 };
 
 }  // namespace vorlix::test

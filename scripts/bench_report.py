@@ -1,0 +1,118 @@
+"""The table scripts/bench.sh prints: each figure of ours beside its peer's
+from the same run, the ratio, and the goal where there is one.
+
+Arguments: the benchmark program's JSON report, then the whole-process
+figures bench.sh measured: package list seconds, cat seconds, package list
+peak KB, package file KB, exportCsv peak KB at 100,000 and 1,000,000 rows.
+"""
+import json
+import sys
+
+
+def load(path):
+    """Benchmarks by name; of repeated ones the median."""
+    found = {}
+    failed = {}
+    for b in json.load(open(path))["benchmarks"]:
+        name = b["run_name"].split("/iterations:")[0].split("/real_time")[0].split("/manual_time")[0]
+        if b.get("error_occurred"):
+            failed[name] = b.get("error_message", "failed")
+        elif b.get("run_type") == "iteration" and b.get("repetitions", 1) <= 1:
+            found[name] = b
+        elif b.get("aggregate_name") == "median":
+            found[name] = b
+    return found, failed
+
+
+class Table:
+    def __init__(self):
+        self.rows = []
+
+    def row(self, what, ours, peer, unit, peer_is, goal=None):
+        """goal: (text, met) where met takes the ratio."""
+        ratio = ours / peer if peer else float("nan")
+        verdict = ""
+        if goal:
+            verdict = "%s %s" % (goal[0], "met" if goal[1](ratio) else "MISSED")
+        self.rows.append((what, "%.3f %s" % (ours, unit), "%.3f %s" % (peer, unit), peer_is,
+                          "%.2f" % ratio, verdict))
+
+    def note(self, what, text):
+        self.rows.append((what, text, "", "", "", ""))
+
+    def print(self):
+        print("%-44s %15s %15s  %-22s %6s  %s" % ("figure", "ours", "peer", "peer is", "ratio", "goal"))
+        for r in self.rows:
+            print("%-44s %15s %15s  %-22s %6s  %s" % r)
+
+
+def main():
+    data, failed = load(sys.argv[1])
+    ours_s, cat_s, ours_kb, file_kb, export_small_kb, export_large_kb = map(float, sys.argv[2:8])
+    t = Table()
+
+    def bench(name, what):
+        b = data.get(name)
+        if b is None and name in failed:
+            t.note(what, "failed: " + failed[name][:60])
+        return b
+
+    load_b = bench("BM_PackageLoad/10000/20000", "package load")
+    read_b = bench("BM_PlainRead/10000/20000", "plain read")
+    fresh_b = bench("BM_ReadIntoFreshMemory/10000/20000", "read into new RAM")
+    if load_b and read_b:
+        t.row("package load, 10000 entries, 200 MB", load_b["real_time"], read_b["real_time"], "ms", "plain read")
+    if load_b and fresh_b:
+        t.row("package load, 10000 entries, 200 MB", load_b["real_time"], fresh_b["real_time"], "ms",
+              "read into new RAM")
+    t.row("package list (whole process)", ours_s, cat_s, "s", "cat > /dev/null")
+    t.row("package list peak memory", ours_kb / 1024, file_kb / 1024, "MB", "file size")
+
+    for n in (10, 1000, 10000):
+        b = bench("BM_RequestHookLookup/%d" % n, "request hook lookup")
+        if b:
+            t.row("request hook lookup, %d entries" % n, b["real_time"], 1000.0, "ns", "goal 1 us")
+    b = bench("BM_PackageKeyLookup/10000", "key and index lookup")
+    if b:
+        t.row("  of which key and index lookup", b["real_time"], 1000.0, "ns", "goal 1 us")
+    small = bench("BM_RequestHookBody/16", "request body")
+    large = bench("BM_RequestHookBody/1048576", "request body")
+    if small and large:
+        t.row("request hook, 1 MB body: bytes allocated", large["allocated_per_lookup"],
+              small["allocated_per_lookup"], "B", "same with 16 B body", ("no copy: =1.00", lambda r: r <= 1.0))
+        t.row("  body handed is the entry's own bytes", large["own_bytes_share"], 1.0, "", "every lookup",
+              ("=1.00", lambda r: r == 1.0))
+
+    for rows in (100000, 1000000):
+        b = bench("BM_ExportCsv/%d" % rows, "exportCsv")
+        if b:
+            t.row("exportCsv, %d rows" % rows, b["real_time"], b["peer_ms"], "ms", "sqlcipher .mode csv",
+                  ("<=1.20", lambda r: r <= 1.2))
+    if export_small_kb and export_large_kb:
+        t.row("exportCsv peak memory, 100000 rows", export_small_kb / 1024, export_small_kb / 1024, "MB",
+              "(itself)")
+        t.row("exportCsv peak memory, 1000000 rows", export_large_kb / 1024, export_small_kb / 1024, "MB",
+              "peak at 100000 rows", ("flat: <=1.10", lambda r: r <= 1.1))
+
+    b = bench("BM_TableQuery/10000", "jsTableQuery")
+    if b:
+        t.row("jsTableQuery, 10000 rows as JSON", b["real_time"], b["peer_ms"], "ms", "sqlcipher select",
+              ("<=1.50", lambda r: r <= 1.5))
+    b = bench("BM_NumErrCount/1000000", "getNumErrCount")
+    if b:
+        t.row("getNumErrCount, 1000000 rows", b["real_time"], b["peer_ms"], "ms", "sqlcipher select",
+              ("<=1.50", lambda r: r <= 1.5))
+
+    for name, what in (("BM_ProgramStart/1", "start, first (makes userdata.db)"),
+                       ("BM_ProgramStart/0", "start, userdata.db there")):
+        b = bench(name, what)
+        if b:
+            key = b["peer_ms"]
+            t.row(what, b["real_time"], key, "ms", "key derivation")
+            t.row("  start minus key derivation", b["real_time"] - key, 50.0, "ms", "goal 50 ms",
+                  ("<=1.00", lambda r: r <= 1.0))
+    t.print()
+
+
+if __name__ == "__main__":
+    main()
