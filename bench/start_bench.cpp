@@ -3,15 +3,19 @@
 // its process is made to the moment the probe's log shows the first request
 // answered from the package. Beside it the key derivation's own cost: a new
 // connection's open, key and first read of a just-made userdata.db, which
-// every start pays.
+// every start pays; and GTK's own start (bench/gtk_start_peer.cpp), timed the
+// same way, which every start pays too.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/inotify.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 
 #include "bench/records_dataset.h"
@@ -45,10 +49,11 @@ bool Ended(int pid) {
   return !(stat >> field >> field >> field) || field == "Z" || field == "X";
 }
 
-// Waits for the answered request, woken by every write in the folder (the
-// probe appends and flushes each line); the time it was first seen.
-bool WaitForAnsweredRequest(int pid, const std::string& folder, const std::string& logPath,
-                            Clock::time_point deadline, Clock::time_point& seen) {
+// Waits until `seenInFile` holds for the file, woken by every write in the
+// folder (the probe appends and flushes each line); the time it first held.
+bool WaitForFile(int pid, const std::string& folder, const std::string& file,
+                 const std::function<bool(const std::string&)>& seenInFile, Clock::time_point deadline,
+                 Clock::time_point& seen) {
   const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
   if (watch < 0) return false;
   inotify_add_watch(watch, folder.c_str(), IN_MODIFY | IN_CREATE | IN_CLOSE_WRITE);
@@ -60,11 +65,38 @@ bool WaitForAnsweredRequest(int pid, const std::string& folder, const std::strin
     poll(&ready, 1, 5);
     while (read(watch, events, sizeof events) > 0) {
     }
-    found = AnsweredRequest(logPath);
+    found = seenInFile(file);
     if (found) seen = Clock::now();
   }
   close(watch);
   return found;
+}
+
+// GTK's own start in a new process, in the environment the program runs in;
+// a negative value when the peer did not get to its first idle call.
+double GtkStartSeconds(const std::string& folder) {
+  const std::string file = folder + "/gtk-ready.txt";
+  const Clock::time_point start = Clock::now();
+  const pid_t pid = fork();
+  if (pid < 0) return -1;
+  if (pid == 0) {
+    setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
+    setenv("GSETTINGS_BACKEND", "memory", 1);
+    setenv("NO_AT_BRIDGE", "1", 1);
+    const int null = open("/dev/null", O_WRONLY);
+    dup2(null, 1);
+    dup2(null, 2);
+    execl(VORLIX_GTK_START_PEER, VORLIX_GTK_START_PEER, file.c_str(), static_cast<char*>(nullptr));
+    _exit(122);
+  }
+  Clock::time_point seen;
+  const bool ready = WaitForFile(
+      pid, folder, file, [](const std::string& path) { return std::filesystem::exists(path); },
+      start + std::chrono::seconds(30), seen);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  if (!ready || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+  return std::chrono::duration<double>(seen - start).count();
 }
 
 // Open, key and first read of a new connection to a just-made database.
@@ -78,13 +110,15 @@ double KeyDerivationSeconds(const std::string& db) {
 }
 
 // Each repetition: one start (the iteration's time), then one key
-// derivation (the counter peer_ms), so a busy machine slows both alike.
+// derivation (the counter peer_ms) and one GTK start (gtk_ms), so a busy
+// machine slows all alike.
 // Argument 1: the first start, which makes userdata.db; 0: every later one,
 // with the database a first start left.
 void BM_ProgramStart(benchmark::State& state) {
   const bool first = state.range(0) == 1;
   const std::string db = RecordsDatabase(0);  // what a first start leaves
   double peerSeconds = 0;
+  double gtkSeconds = 0;
   for (auto _ : state) {
     const test::ProgramFolder folder;  // program, engine, package
     if (!first) std::filesystem::copy_file(db, folder.dbPath());
@@ -92,7 +126,8 @@ void BM_ProgramStart(benchmark::State& state) {
     const Clock::time_point start = Clock::now();
     const int pid = folder.Start(test::Steps({}), Json::Value(), "start");
     Clock::time_point seen;
-    const bool answered = WaitForAnsweredRequest(pid, folder.path(), log, start + std::chrono::seconds(30), seen);
+    const bool answered =
+        WaitForFile(pid, folder.path(), log, AnsweredRequest, start + std::chrono::seconds(30), seen);
     const test::ProgramRun run = folder.Wait(pid, "start", 30);
     if (!answered || run.exitCode != 0 || !run.boxes.empty()) {
       state.SkipWithError(("the program did not start: " + run.err.substr(0, 300)).c_str());
@@ -100,8 +135,16 @@ void BM_ProgramStart(benchmark::State& state) {
     }
     state.SetIterationTime(std::chrono::duration<double>(seen - start).count());
     peerSeconds += KeyDerivationSeconds(db);
+    const double gtk = GtkStartSeconds(folder.path());
+    if (gtk < 0) {
+      state.SkipWithError("GTK's own start did not reach its main loop");
+      return;
+    }
+    gtkSeconds += gtk;
   }
-  state.counters["peer_ms"] = 1000 * peerSeconds / static_cast<double>(state.iterations());
+  const double iterations = static_cast<double>(state.iterations());
+  state.counters["peer_ms"] = 1000 * peerSeconds / iterations;
+  state.counters["gtk_ms"] = 1000 * gtkSeconds / iterations;
 }
 
 }  // namespace

@@ -111,6 +111,10 @@ def main():
             t.row(what, b["real_time"], key, "ms", "key derivation")
             t.row("  start minus key derivation", b["real_time"] - key, 50.0, "ms", "goal 50 ms",
                   ("<=1.00", lambda r: r <= 1.0))
+            if "gtk_ms" in b:
+                gtk = b["gtk_ms"]
+                t.row("  of which GTK's own start", gtk, b["real_time"] - key, "ms", "start minus key")
+                t.row("  start minus key and GTK's start", b["real_time"] - key - gtk, 50.0, "ms", "the 50 ms allowance")
     t.print()
 
 
