@@ -111,37 +111,34 @@ class AnsiTable {
   }
 
   bool Decode(std::string_view text, std::u16string& out) {
-    out.clear();
-    out.reserve(text.size());
+    out.resize(text.size());  // never more units than bytes
+    char16_t* const first = &out[0];
+    char16_t* dst = first;
     const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
     const std::size_t size = text.size();
     for (std::size_t i = 0; i < size;) {
       const char16_t single = single_[bytes[i]];
       if (single < kReplaced) {
-        out.push_back(single);
+        *dst++ = single;
         ++i;
-      } else if (single == kReplaced) {
-        out.push_back(u'?');
-        ++i;
-      } else if (single == kLead) {
-        if (i + 1 == size) {  // cut short at the end: one '?'
-          out.push_back(u'?');
-          ++i;
-          continue;
-        }
+        continue;
+      }
+      if (single == kUnsettled) return false;
+      if (single == kLead && i + 1 < size) {
         const char16_t pair = Row(bytes[i])[bytes[i + 1]];
         if (pair == kUnsettled) return false;
-        if (pair == kReplaced) {  // the lead alone is replaced; the next byte starts afresh
-          out.push_back(u'?');
-          ++i;
-        } else {
-          out.push_back(pair);
+        if (pair != kReplaced) {
+          *dst++ = pair;
           i += 2;
+          continue;
         }
-      } else {
-        return false;
       }
+      // A refused byte, a lead cut short at the end, or a lead whose pair is
+      // refused: '?' for that byte alone, and the next starts afresh.
+      *dst++ = u'?';
+      ++i;
     }
+    out.resize(static_cast<std::size_t>(dst - first));
     return true;
   }
 
