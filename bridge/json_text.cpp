@@ -81,15 +81,14 @@ void AppendJsonReal(std::string& out, double value) {
     out += value < 0 ? "-1e+9999" : "1e+9999";
     return;
   }
+  // The library prints printf's "%.6g"; to_chars with a precision is defined
+  // as exactly that in the C locale, whatever the process's locale says.
   char digits[32];
-  const int length = std::snprintf(digits, sizeof digits, "%.6g", value);
-  bool pointOrExponent = false;
-  for (int i = 0; i < length; ++i) {
-    if (digits[i] == ',') digits[i] = '.';  // a decimal comma of the locale
-    if (digits[i] == '.' || digits[i] == 'e') pointOrExponent = true;
-  }
-  out.append(digits, static_cast<std::size_t>(length));
-  if (!pointOrExponent) out += ".0";  // still a real when read back
+  const std::to_chars_result end =
+      std::to_chars(digits, digits + sizeof digits, value, std::chars_format::general, 6);
+  const std::string_view text(digits, static_cast<std::size_t>(end.ptr - digits));
+  out += text;
+  if (text.find_first_of(".e") == std::string_view::npos) out += ".0";  // still a real when read back
 }
 
 void AppendJsonInt(std::string& out, long long value) {

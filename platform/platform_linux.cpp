@@ -9,11 +9,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <vector>
 
+#include "platform/ansi_linux.h"
 #include "platform/platform.h"
 #include "platform/utf.h"
 
@@ -34,6 +37,7 @@ class Converter {
   Converter& operator=(const Converter&) = delete;
 
   bool ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
+  iconv_t handle() const { return cd_; }
 
   // Converts all of `in`; a sequence the target lacks, or an invalid or cut
   // short input sequence, loses `skip(rest)` input bytes and gives one '?',
@@ -86,11 +90,125 @@ std::string WideToCodePage(unsigned codePage, std::u16string_view text) {
   return out;
 }
 
-std::u16string AnsiToWide(std::string_view text) {
-  static Converter fromAnsi("UTF-8", kAnsiCharset);
+namespace {
+
+Converter& FromAnsi() {
+  static Converter converter("UTF-8", kAnsiCharset);
+  return converter;
+}
+
+// CP936 is stateless and every character is one byte or a lead byte and a
+// trail byte, so iconv's answer for one byte or one pair is its answer
+// anywhere in a text. The table holds those answers, asked of iconv once;
+// an answer outside that shape stays unsettled and sends the text to iconv.
+class AnsiTable {
+ public:
+  AnsiTable() {
+    for (int byte = 0; byte < 256; ++byte) {
+      const char one[] = {static_cast<char>(byte)};
+      single_[byte] = Ask(std::string_view(one, 1));
+    }
+  }
+
+  bool Decode(std::string_view text, std::u16string& out) {
+    out.resize(text.size());  // never more units than bytes
+    char16_t* const first = &out[0];
+    char16_t* dst = first;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t size = text.size();
+    for (std::size_t i = 0; i < size;) {
+      const char16_t single = single_[bytes[i]];
+      if (single < kReplaced) {
+        *dst++ = single;
+        ++i;
+        continue;
+      }
+      if (single == kUnsettled) return false;
+      if (single == kLead && i + 1 < size) {
+        const char16_t pair = Row(bytes[i])[bytes[i + 1]];
+        if (pair == kUnsettled) return false;
+        if (pair != kReplaced) {
+          *dst++ = pair;
+          i += 2;
+          continue;
+        }
+      }
+      // A refused byte, a lead cut short at the end, or a lead whose pair is
+      // refused: '?' for that byte alone, and the next starts afresh.
+      *dst++ = u'?';
+      ++i;
+    }
+    out.resize(static_cast<std::size_t>(dst - first));
+    return true;
+  }
+
+ private:
+  // Marks in the table; answers that are these units themselves stay unsettled.
+  static constexpr char16_t kReplaced = 0xFFFC;
+  static constexpr char16_t kLead = 0xFFFD;
+  static constexpr char16_t kUnsettled = 0xFFFE;
+
+  // iconv's answer for `bytes` alone as a table entry: the one character
+  // made of all of them, kReplaced when it refuses the first byte, kLead when
+  // it waits for more, kUnsettled for anything else.
+  static char16_t Ask(std::string_view bytes) {
+    Converter& converter = FromAnsi();
+    if (!converter.ok()) return kUnsettled;
+    iconv_t cd = converter.handle();
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    char* src = const_cast<char*>(bytes.data());
+    std::size_t srcLeft = bytes.size();
+    char buffer[16];
+    char* dst = buffer;
+    std::size_t dstLeft = sizeof buffer;
+    const std::size_t rc = iconv(cd, &src, &srcLeft, &dst, &dstLeft);
+    const int error = errno;
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    const std::size_t produced = sizeof buffer - dstLeft;
+    if (rc == static_cast<std::size_t>(-1)) {
+      if (produced != 0 || srcLeft != bytes.size()) return kUnsettled;
+      return error == EILSEQ ? kReplaced : error == EINVAL ? kLead : kUnsettled;
+    }
+    if (rc != 0 || srcLeft != 0) return kUnsettled;
+    const std::u16string units = Utf8ToUtf16(std::string_view(buffer, produced));
+    return units.size() == 1 && units[0] < kReplaced ? units[0] : kUnsettled;
+  }
+
+  // The pairs of one lead byte, asked when the lead is first met.
+  const std::array<char16_t, 256>& Row(unsigned char lead) {
+    std::unique_ptr<std::array<char16_t, 256>>& row = rows_[lead];
+    if (!row) {
+      row = std::make_unique<std::array<char16_t, 256>>();
+      for (int trail = 0; trail < 256; ++trail) {
+        const char two[] = {static_cast<char>(lead), static_cast<char>(trail)};
+        const char16_t entry = Ask(std::string_view(two, 2));
+        (*row)[trail] = entry == kLead ? kUnsettled : entry;  // a pair that waits for more is no GBK
+      }
+    }
+    return *row;
+  }
+
+  std::array<char16_t, 256> single_{};
+  std::array<std::unique_ptr<std::array<char16_t, 256>>, 256> rows_;
+};
+
+}  // namespace
+
+std::u16string AnsiToWideThroughIconv(std::string_view text) {
   std::string utf8;
-  if (!fromAnsi.Run(text, utf8, [](std::string_view) { return std::size_t{1}; })) return {};
+  if (!FromAnsi().Run(text, utf8, [](std::string_view) { return std::size_t{1}; })) return {};
   return Utf8ToUtf16(utf8);
+}
+
+bool AnsiToWideByTable(std::string_view text, std::u16string& out) {
+  static AnsiTable table;  // one thread converts, as with the converters
+  return table.Decode(text, out);
+}
+
+std::u16string AnsiToWide(std::string_view text) {
+  std::u16string wide;
+  if (AnsiToWideByTable(text, wide)) return wide;
+  return AnsiToWideThroughIconv(text);
 }
 
 void WriteDebuggerLine(const std::u16string& text) {

@@ -5,8 +5,11 @@
 
 #include <clocale>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "bridge/text_conversion.h"
 #include "tests/support/stdout_capture.h"
@@ -89,12 +92,44 @@ void ExpectPiecesAsTheLibraryWrites() {
   OutputCapture quiet;
   const double reals[] = {0.0, -0.0, 1.0, -1.5, 0.1, 100.0, 123456.0, 1234567.0, 1e16, 1e21, 2.5e-7, 1e-300,
                           4.9e-324, std::numeric_limits<double>::max(), -std::numeric_limits<double>::max(),
-                          std::numeric_limits<double>::min(), kInf, -kInf, std::nan(""), -std::nan("")};
+                          std::numeric_limits<double>::min(), kInf, -kInf, std::nan(""), -std::nan(""),
+                          // Where six digits round up into a seventh, and where "%g" turns to an exponent.
+                          999999.5, 999999.4999, -999999.5, 9999995.0, 0.0001, 0.00001, 0.000099999951,
+                          0.00009999994, 123456789.0, 1e-5, 1e6, 1e5, 99999.95,
+                          // Exact ties in decimal: the last digit rounds to even.
+                          0.5, 2.5, 1234565.0, 1234575.0, 0.1234565, 8.5e-10,
+                          std::numeric_limits<double>::denorm_min(),
+                          -std::numeric_limits<double>::denorm_min(), std::numeric_limits<double>::epsilon()};
   for (const double real : reals) {
     std::string text;
     AppendJsonReal(text, real);
     EXPECT_EQ(text, JsonToText(Json::Value(real))) << real;
   }
+  // Every decade from the denormals to the largest doubles, around the values
+  // that round to a power of ten, and a spread of bit patterns.
+  std::vector<double> sweep;
+  for (int exponent = -324; exponent <= 308; ++exponent) {
+    for (const double mantissa : {1.0, 9.999995, 9.9999949999, 5.0000005, 1.2345649999, 3.0}) {
+      const double real = mantissa * std::pow(10.0, exponent);
+      if (!std::isfinite(real)) continue;
+      sweep.insert(sweep.end(), {real, std::nextafter(real, 0.0), std::nextafter(real, kInf), -real});
+    }
+  }
+  std::uint64_t bits = 0x9E3779B97F4A7C15u;
+  for (int i = 0; i < 20000; ++i) {
+    bits ^= bits << 13, bits ^= bits >> 7, bits ^= bits << 17;
+    double real;
+    std::memcpy(&real, &bits, sizeof real);
+    sweep.push_back(real);
+  }
+  int differences = 0;
+  for (const double real : sweep) {
+    std::string text;
+    AppendJsonReal(text, real);
+    const std::string expected = JsonToText(Json::Value(real));
+    if (text != expected && ++differences <= 10) ADD_FAILURE() << text << " instead of " << expected;
+  }
+  EXPECT_EQ(differences, 0);
   const long long integers[] = {0, 1, -1, 9, 10, -2147483648LL, 2147483647, 4294967301LL,
                                 std::numeric_limits<long long>::min(), std::numeric_limits<long long>::max()};
   for (const long long integer : integers) {

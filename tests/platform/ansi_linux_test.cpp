@@ -1,0 +1,73 @@
+// The Linux ANSI reading by table against glibc's iconv, which it must match
+// output for output.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+#include "platform/ansi_linux.h"
+#include "platform/platform.h"
+
+namespace platform {
+namespace {
+
+// Settled by the table, and what iconv gives, through the public call too.
+void ExpectAsIconv(const std::string& text) {
+  const std::u16string expected = AnsiToWideThroughIconv(text);
+  std::u16string byTable;
+  EXPECT_TRUE(AnsiToWideByTable(text, byTable)) << testing::PrintToString(text);
+  EXPECT_EQ(byTable, expected) << testing::PrintToString(text);
+  EXPECT_EQ(AnsiToWide(text), expected) << testing::PrintToString(text);
+}
+
+TEST(AnsiTable, KnownCharactersAndReplacements) {
+  EXPECT_EQ(AnsiToWide("a\xD6\xD0" "b\xB9\xFA"), u"a中b国");
+  EXPECT_EQ(AnsiToWide("\xD6"), u"?");         // a lead cut short at the end
+  EXPECT_EQ(AnsiToWide("\xD6" "1"), u"?1");    // a trail byte below 0x40: the lead alone is replaced
+  EXPECT_EQ(AnsiToWide("\xFF\xD6\xD0"), u"?中");  // no lead byte, then a whole pair
+  EXPECT_EQ(AnsiToWide(std::string("a\0b", 3)), std::u16string(u"a\0b", 3));
+  EXPECT_EQ(AnsiToWide(""), u"");
+}
+
+TEST(AnsiTable, EveryByteAndEveryPairAsIconvReadsThem) {
+  for (int first = 0; first < 256; ++first) {
+    const std::string one(1, static_cast<char>(first));
+    ExpectAsIconv(one);
+    for (int second = 0; second < 256; ++second) {
+      const std::string two = one + static_cast<char>(second);
+      std::u16string byTable;
+      const std::u16string expected = AnsiToWideThroughIconv(two);
+      ASSERT_TRUE(AnsiToWideByTable(two, byTable)) << first << " " << second;
+      ASSERT_EQ(byTable, expected) << first << " " << second;
+    }
+  }
+}
+
+// Texts mixing ASCII, lead and trail bytes, bytes no sequence uses and pairs
+// cut short anywhere, including at the end.
+TEST(AnsiTable, MixedTextsAsIconvReadsThem) {
+  const unsigned char pieces[] = {0x00, 0x01, '0', 'A', 0x3F, 0x40, 0x7E, 0x7F, 0x80, 0x81, 0xA0, 0xA1,
+                                  0xA2, 0xB0, 0xD6, 0xD0, 0xD7, 0xFA, 0xFE, 0xFF, 0xAA, 0xF8, 0xA4, 0x5C};
+  std::uint32_t state = 2463534242u;
+  const auto next = [&state] {
+    state ^= state << 13, state ^= state >> 17, state ^= state << 5;
+    return state;
+  };
+  for (int i = 0; i < 20000; ++i) {
+    std::string text;
+    const std::uint32_t length = next() % 24;
+    for (std::uint32_t j = 0; j < length; ++j) {
+      const std::uint32_t pick = next();
+      text.push_back(static_cast<char>(pick % 4 == 0 ? pick >> 8 : pieces[(pick >> 8) % sizeof pieces]));
+    }
+    ExpectAsIconv(text);
+    if (HasFailure()) return;
+  }
+  // A long text: runs of ASCII between characters, cut short at the end.
+  std::string longText;
+  for (int i = 0; i < 5000; ++i) longText += "row 12345, \xD6\xD0\xB9\xFA; \x81\x7F\xFE\xA0";
+  ExpectAsIconv(longText + "\xD6");
+}
+
+}  // namespace
+}  // namespace platform
