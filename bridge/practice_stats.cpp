@@ -51,18 +51,33 @@ std::string TwoDecimals(double value) {
   return std::string(buffer, result.ptr);
 }
 
+// Where a data line's values are in the export's select, looked up once
+// rather than by name on every row.
+struct HistoryColumns {
+  explicit HistoryColumns(const SQLite3Query& query)
+      : errnum(query.columnIndex("errnum")),
+        totalsec(query.columnIndex("totalsec")),
+        totalnum(query.columnIndex("totalnum")),
+        typedesc(query.columnIndex("typedesc")),
+        dateTime(query.columnIndex("date_time")),
+        rate(query.columnIndex("rate")),
+        speed(query.columnIndex("speed")),
+        score(query.columnIndex("score")) {}
+  int errnum, totalsec, totalnum, typedesc, dateTime, rate, speed, score;
+};
+
 // One data line, "%s,%s,%d,%d,%.2f,%.2f,%.2f,%d\n": date and time, type,
 // characters, seconds, overall speed, speed, accuracy, errors. Values are
 // never quoted.
-std::string HistoryLine(const SQLite3Query& query) {
-  const int errnum = query.intValue("errnum");
-  const int totalsec = query.intValue("totalsec");
-  const int totalnum = query.intValue("totalnum");
-  const std::string typedesc = query.textValue("typedesc");
-  const std::string dateTime = query.textValue("date_time");
-  const double rate = query.realValue("rate", 0.0);
-  const double speed = query.realValue("speed", 0.0);
-  const double score = query.realValue("score", 0.0);
+std::string HistoryLine(const SQLite3Query& query, const HistoryColumns& col) {
+  const int errnum = query.intValue(col.errnum);
+  const int totalsec = query.intValue(col.totalsec);
+  const int totalnum = query.intValue(col.totalnum);
+  const std::string typedesc = query.textValue(col.typedesc);
+  const std::string dateTime = query.textValue(col.dateTime);
+  const double rate = query.realValue(col.rate, 0.0);
+  const double speed = query.realValue(col.speed, 0.0);
+  const double score = query.realValue(col.score, 0.0);
   return dateTime + "," + typedesc + "," + std::to_string(totalnum) + "," + std::to_string(totalsec) + "," +
          TwoDecimals(score) + "," + TwoDecimals(speed) + "," + TwoDecimals(rate) + "," + std::to_string(errnum) +
          "\n";
@@ -81,8 +96,10 @@ bool ExportHistory(const std::string& ansiPath) {
       TextModeBytes(AnsiFromUtf8("日前时间,类型,字数,耗时(s),综合速度,速度(pm),正确率(%),错误\n"));
   if (!file.write(header)) return false;
   try {
+    if (query.atEnd()) return file.commit();
+    const HistoryColumns columns(query);
     while (!query.atEnd()) {
-      if (!file.write(TextModeBytes(HistoryLine(query)))) return false;
+      if (!file.write(TextModeBytes(HistoryLine(query, columns)))) return false;
       query.next();
     }
   } catch (const SQLite3Exception& e) {
