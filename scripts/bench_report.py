@@ -61,20 +61,24 @@ def main():
     read_b = bench("BM_PlainRead/10000/20000", "plain read")
     fresh_b = bench("BM_ReadIntoFreshMemory/10000/20000", "read into new RAM")
     if load_b and read_b:
-        t.row("package load, 10000 entries, 200 MB", load_b["real_time"], read_b["real_time"], "ms", "plain read")
+        t.row("package load, 10000 entries, 200 MB", load_b["real_time"], read_b["real_time"], "ms", "plain read",
+              ("<=1.30", lambda r: r <= 1.3))
     if load_b and fresh_b:
         t.row("package load, 10000 entries, 200 MB", load_b["real_time"], fresh_b["real_time"], "ms",
               "read into new RAM")
-    t.row("package list (whole process)", ours_s, cat_s, "s", "cat > /dev/null")
-    t.row("package list peak memory", ours_kb / 1024, file_kb / 1024, "MB", "file size")
+    t.row("package list (whole process)", ours_s, cat_s, "s", "cat > /dev/null", ("<=1.30", lambda r: r <= 1.3))
+    t.row("package list peak memory", ours_kb / 1024, file_kb / 1024, "MB", "file size",
+          ("<=1.10", lambda r: r <= 1.1))
 
     for n in (10, 1000, 10000):
         b = bench("BM_RequestHookLookup/%d" % n, "request hook lookup")
         if b:
-            t.row("request hook lookup, %d entries" % n, b["real_time"], 1000.0, "ns", "goal 1 us")
+            t.row("request hook lookup, %d entries" % n, b["real_time"], 1000.0, "ns", "goal 1 us",
+                  ("<1.00", lambda r: r < 1.0))
     b = bench("BM_PackageKeyLookup/10000", "key and index lookup")
     if b:
-        t.row("  of which key and index lookup", b["real_time"], 1000.0, "ns", "goal 1 us")
+        t.row("  of which key and index lookup", b["real_time"], 1000.0, "ns", "goal 1 us",
+              ("<1.00", lambda r: r < 1.0))
     small = bench("BM_RequestHookBody/16", "request body")
     large = bench("BM_RequestHookBody/1048576", "request body")
     if small and large:
