@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/webview_api.h"
+#include "tests/probe/probe_log.h"
 #include "tests/support/stdout_capture.h"
 #include "tests/support/temp_dir.h"
 
@@ -30,6 +31,11 @@ extern "C" const char* __lsan_default_suppressions() {
 
 namespace vorlix {
 namespace {
+
+using test::EventsNamed;
+using test::LogFrom;
+using test::Parse;
+using test::ParseAll;
 
 constexpr char kStartPage[] =
     "<html><head><title>Index</title></head><body style='text-align:center;'>Loading...<script>"
@@ -249,39 +255,6 @@ gboolean OnQuiet(gpointer) {
   return G_SOURCE_REMOVE;
 }
 
-Json::Value Parse(const std::string& text) {
-  Json::CharReaderBuilder builder;
-  builder["failIfExtra"] = true;
-  const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-  Json::Value value;
-  std::string errors;
-  if (!reader->parse(text.data(), text.data() + text.size(), &value, &errors)) {
-    ADD_FAILURE() << "not JSON: " << text << "\n" << errors;
-  }
-  return value;
-}
-
-std::vector<Json::Value> ParseAll(const std::vector<std::string>& texts) {
-  std::vector<Json::Value> values;
-  for (const std::string& text : texts) values.push_back(Parse(text));
-  return values;
-}
-
-std::vector<Json::Value> EventsNamed(const Session& session, const std::string& event) {
-  std::vector<Json::Value> found;
-  for (const Json::Value& line : session.log) {
-    if (line["event"] == event) found.push_back(line);
-  }
-  return found;
-}
-
-// The log from the first event named `from` to the end.
-std::vector<Json::Value> LogFrom(const Session& session, const std::string& from) {
-  auto at = session.log.begin();
-  while (at != session.log.end() && (*at)["event"] != from) ++at;
-  return std::vector<Json::Value>(at, session.log.end());
-}
-
 class ProbeEngine : public testing::Test {
  protected:
   void SetUp() override {
@@ -418,7 +391,7 @@ TEST_F(ProbeEngine, FollowsTheRedirectAndAnnouncesEveryRequest) {
       }));
   // The host saw each address exactly as logged.
   std::vector<std::string> loggedUrls;
-  for (const Json::Value& request : EventsNamed(session, "request"))
+  for (const Json::Value& request : EventsNamed(session.log, "request"))
     loggedUrls.push_back(request["url"].asString());
   EXPECT_EQ(session.announcedUrls, loggedUrls);
   // One compact object per line, "event" first.
@@ -471,7 +444,7 @@ TEST_F(ProbeEngine, CallsHandArgumentsOverAndLogTheirResults) {
                                                      u"null", u"a", u"", u"undefined"}));
   EXPECT_EQ(kinds.wide[1].size(), 4u) << "two characters and one surrogate pair";
 
-  EXPECT_EQ(EventsNamed(session, "call"),
+  EXPECT_EQ(EventsNamed(session.log, "call"),
             ParseAll({
                 R"({"event":"call","name":"recordArgs","result":{"type":"number","value":0}})",
                 R"({"event":"call","name":"recordArgs","result":{"type":"number","value":6}})",
@@ -560,7 +533,7 @@ TEST_F(ProbeEngine, DevtoolsAreShownFromTheMainLoopAfterTheCall) {
   EXPECT_EQ(session.devtoolsShown, 1);
   EXPECT_EQ(session.devtoolsView, session.view);
   EXPECT_EQ(session.devtoolsParam, &devtoolsMarker);
-  EXPECT_EQ(LogFrom(session, "devtools"),
+  EXPECT_EQ(LogFrom(session.log, "devtools"),
             ParseAll({
                 R"({"event":"devtools","path":"/opt/inspector/中文.html"})",
                 R"({"event":"call","name":"openDevtools","result":{"type":"null","value":null}})",
@@ -581,7 +554,7 @@ TEST_F(ProbeEngine, CloseMainClosesTheMainWindowAsTheUserWould) {
   EXPECT_FALSE(session.parentAliveAfterRun);
   EXPECT_TRUE(session.parentGoneAtDestroy) << "the child went before its window";
   EXPECT_EQ(session.destroyCalls, 1);
-  EXPECT_EQ(LogFrom(session, "call"),
+  EXPECT_EQ(LogFrom(session.log, "call"),
             ParseAll({
                 R"({"event":"call","name":"echoArg","result":{"type":"number","value":1}})",
                 R"({"event":"done"})",
@@ -599,12 +572,12 @@ TEST_F(ProbeEngine, KeepOpenFollowsSizeChangesUntilTheHostEnds) {
   // went first and took the child with it.
   EXPECT_TRUE(session.parentGoneAtDestroy);
   EXPECT_EQ(session.destroyCalls, 1);
-  const std::vector<Json::Value> sizes = EventsNamed(session, "window");
+  const std::vector<Json::Value> sizes = EventsNamed(session.log, "window");
   EXPECT_EQ(sizes, ParseAll({
                        R"({"event":"window","width":400,"height":300})",
                        R"({"event":"window","width":380,"height":280})",
                    }));
-  EXPECT_EQ(LogFrom(session, "call"),
+  EXPECT_EQ(LogFrom(session.log, "call"),
             ParseAll({
                 R"({"event":"call","name":"addBorder","result":{"type":"null","value":null}})",
                 R"({"event":"done"})",
@@ -619,7 +592,7 @@ TEST_F(ProbeEngine, CharactersTypedIntoTheWindowAreLogged) {
   Run(session);
   // The web window has the keyboard from the start.
   EXPECT_EQ(session.focusAtTyping, session.child);
-  EXPECT_EQ(LogFrom(session, "char"), ParseAll({
+  EXPECT_EQ(LogFrom(session.log, "char"), ParseAll({
                                           R"({"event":"char","code":97})",
                                           R"({"event":"char","code":20013})",
                                           R"({"event":"char","code":128512})",
@@ -656,11 +629,11 @@ TEST_F(ProbeEngine, ABadScenarioIsReportedAndRunsNoStep) {
     session.scenario = c.text;
     session.scenarioFileMissing = !c.text;
     Run(session);
-    const std::vector<Json::Value> errors = EventsNamed(session, "scenario_error");
+    const std::vector<Json::Value> errors = EventsNamed(session.log, "scenario_error");
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_NE(errors[0]["message"].asString().find(c.message), std::string::npos) << errors[0]["message"];
-    EXPECT_TRUE(EventsNamed(session, "call").empty());
-    EXPECT_EQ(LogFrom(session, "scenario_error").size(), 3u) << "scenario_error, done, destroyed";
+    EXPECT_TRUE(EventsNamed(session.log, "call").empty());
+    EXPECT_EQ(LogFrom(session.log, "scenario_error").size(), 3u) << "scenario_error, done, destroyed";
     EXPECT_EQ(session.destroyCalls, 1);
   }
 }
@@ -668,7 +641,7 @@ TEST_F(ProbeEngine, ABadScenarioIsReportedAndRunsNoStep) {
 TEST_F(ProbeEngine, WithoutAScenarioOnlyTheRedirectRuns) {
   Session session;
   Run(session);
-  EXPECT_EQ(LogFrom(session, "request"),
+  EXPECT_EQ(LogFrom(session.log, "request"),
             ParseAll({
                 R"({"event":"request","url":")" + session.base + R"(source/tools.html","handled":false})",
                 R"({"event":"done"})",
@@ -701,7 +674,7 @@ TEST_F(ProbeEngine, HostMistakesAreRefusedWithAMessageAndNoCrash) {
   api.wkeNetSetMIMEType(session.keptJob, "text/html");  // the request is over
   const std::string err = capture.err();
 
-  EXPECT_EQ(LogFrom(session, "request").at(1),
+  EXPECT_EQ(LogFrom(session.log, "request").at(1),
             Parse(R"({"event":"request","url":")" + session.base +
                   R"(source/negative.bin","handled":true,"mime":"text/plain","length":0,)"
                   R"("sha256":"e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"})"));
@@ -712,7 +685,7 @@ TEST_F(ProbeEngine, HostMistakesAreRefusedWithAMessageAndNoCrash) {
         "wkeNetSetMIMEType: not the job of the request being announced"}) {
     EXPECT_NE(err.find(complaint), std::string::npos) << complaint << "\n" << err;
   }
-  EXPECT_EQ(EventsNamed(session, "bind").size(), 7u) << "a refused binding is not logged";
+  EXPECT_EQ(EventsNamed(session.log, "bind").size(), 7u) << "a refused binding is not logged";
 }
 
 }  // namespace

@@ -24,11 +24,17 @@
 #include "app/webview_api.h"
 #include "platform/utf.h"
 #include "tests/support/build_path_win32.h"
+#include "tests/probe/probe_log.h"
 #include "tests/support/stdout_capture.h"
 #include "tests/support/temp_dir.h"
 
 namespace vorlix {
 namespace {
+
+using test::EventsNamed;
+using test::LogFrom;
+using test::Parse;
+using test::ParseAll;
 
 namespace fs = std::filesystem;
 
@@ -143,38 +149,6 @@ jsValue WKE_CALL TypeKeys(jsExecState) {
 jsValue WKE_CALL DestroyWebWindow(jsExecState) {
   DestroyWindow(current->child);
   return Api().jsNull();
-}
-
-Json::Value Parse(const std::string& text) {
-  Json::CharReaderBuilder builder;
-  builder["failIfExtra"] = true;
-  const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-  Json::Value value;
-  std::string errors;
-  if (!reader->parse(text.data(), text.data() + text.size(), &value, &errors)) {
-    ADD_FAILURE() << "not JSON: " << text << "\n" << errors;
-  }
-  return value;
-}
-
-std::vector<Json::Value> ParseAll(const std::vector<std::string>& texts) {
-  std::vector<Json::Value> values;
-  for (const std::string& text : texts) values.push_back(Parse(text));
-  return values;
-}
-
-std::vector<Json::Value> EventsNamed(const Session& session, const std::string& event) {
-  std::vector<Json::Value> found;
-  for (const Json::Value& line : session.log) {
-    if (line["event"] == event) found.push_back(line);
-  }
-  return found;
-}
-
-std::vector<Json::Value> LogFrom(const Session& session, const std::string& from) {
-  auto at = session.log.begin();
-  while (at != session.log.end() && (*at)["event"] != from) ++at;
-  return std::vector<Json::Value>(at, session.log.end());
 }
 
 std::string ReadAll(const fs::path& path) {
@@ -410,7 +384,7 @@ TEST_F(ProbeEngineWin32, CharactersThatReachTheWebWindowAreLogged) {
   session.scenario = R"({"steps": [{"call": "typeKeys"}, {"call": "echoArg", "args": [1]}]})";
   Run(session);
   // Everything but the "z", which went to the main window.
-  EXPECT_EQ(LogFrom(session, "call"),
+  EXPECT_EQ(LogFrom(session.log, "call"),
             ParseAll({
                 R"({"event":"call","name":"typeKeys","result":{"type":"null","value":null}})",
                 R"({"event":"char","code":97})",
@@ -440,7 +414,7 @@ TEST_F(ProbeEngineWin32, MinimisingAndRestoringTheMainWindowIsLoggedAsSizes) {
   EXPECT_EQ(session.destroyCalls, 0);
   Finish(session);
 
-  EXPECT_EQ(EventsNamed(session, "window"), ParseAll({
+  EXPECT_EQ(EventsNamed(session.log, "window"), ParseAll({
                                                 R"({"event":"window","width":400,"height":300})",
                                                 R"({"event":"window","width":0,"height":0})",
                                                 R"({"event":"window","width":400,"height":300})",
@@ -496,17 +470,17 @@ TEST_F(ProbeEngineWin32, HoweverTheWebWindowEndsItIsReportedOnce) {
     Finish(session);  // destroys the main window if it is still there
     EXPECT_FALSE(IsWindow(session.child));
     EXPECT_EQ(session.destroyCalls, 1);
-    EXPECT_EQ(EventsNamed(session, "destroyed").size(), 1u);
+    EXPECT_EQ(EventsNamed(session.log, "destroyed").size(), 1u);
     EXPECT_EQ(session.topGoneAtDestroy, c.topGoneAtDestroy);
     EXPECT_EQ(session.closesPosted, c.closesPosted);
     EXPECT_EQ(session.closesArrived, c.closesPosted) << "WM_CLOSE arrives posted, from the loop";
     // Steps after the window's end are dropped.
     std::vector<Json::Value> echoes;
-    for (const Json::Value& call : EventsNamed(session, "call")) {
+    for (const Json::Value& call : EventsNamed(session.log, "call")) {
       if (call["name"] == "echoArg") echoes.push_back(call["result"]["value"]);
     }
     EXPECT_EQ(echoes, std::vector<Json::Value>{Json::Value(1)});
-    EXPECT_EQ(EventsNamed(session, "done").size(), c.done ? 1u : 0u);
+    EXPECT_EQ(EventsNamed(session.log, "done").size(), c.done ? 1u : 0u);
   }
 }
 
@@ -514,7 +488,7 @@ TEST_F(ProbeEngineWin32, ScenarioErrorsNameTheFileInUtf8) {
   Session session;
   session.scenarioFileMissing = true;
   Run(session);
-  const std::vector<Json::Value> errors = EventsNamed(session, "scenario_error");
+  const std::vector<Json::Value> errors = EventsNamed(session.log, "scenario_error");
   ASSERT_EQ(errors.size(), 1u);
   const std::string message = errors[0]["message"].asString();
   EXPECT_NE(message.find("cannot read scenario file"), std::string::npos) << message;
