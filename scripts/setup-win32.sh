@@ -6,9 +6,7 @@ set -euo pipefail
 
 log() { printf '[setup-win32] %s\n' "$*" >&2; }
 
-sudo=()
-[ "$(id -u)" -eq 0 ] || sudo=(sudo)
-export DEBIAN_FRONTEND=noninteractive
+source "$(dirname "$0")/apt.sh"
 
 packages=(wine wine32:i386 locales)
 
@@ -19,19 +17,9 @@ if ! dpkg --print-foreign-architectures | grep -qx i386; then
   need_update=true
 fi
 
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
-done
+find_missing "${packages[@]}"
 [ ${#missing[@]} -eq 0 ] || need_update=true
-if $need_update; then
-  log "apt-get update"
-  "${sudo[@]}" apt-get update -qq >&2
-fi
-if [ ${#missing[@]} -gt 0 ]; then
-  log "installing: ${missing[*]}"
-  "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >&2
-fi
+update_and_install $need_update
 
 # Wine takes its ANSI code page from the locale's character set. Listed in
 # locale.gen as well, so a later locale-gen keeps it.

@@ -13,15 +13,9 @@ packages=(
   valgrind time python3
 )
 
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
-done
-[ ${#missing[@]} -eq 0 ] && exit 0
+log() { printf '[setup] %s\n' "$*" >&2; }
+source "$(dirname "$0")/apt.sh"
 
-sudo=()
-[ "$(id -u)" -eq 0 ] || sudo=(sudo)
-echo "Installing: ${missing[*]}"
-export DEBIAN_FRONTEND=noninteractive
-"${sudo[@]}" apt-get update
-"${sudo[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
+find_missing "${packages[@]}"
+[ ${#missing[@]} -eq 0 ] && exit 0
+update_and_install true

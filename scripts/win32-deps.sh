@@ -31,9 +31,7 @@ sqlite_flags="-DSQLITE_HAS_CODEC -DSQLCIPHER_CRYPTO_OPENSSL -DSQLITE_TEMP_STORE=
 openssl_options="mingw no-asm no-shared no-tests"
 jsoncpp_flags="-std=c++17"
 
-sudo=()
-[ "$(id -u)" -eq 0 ] || sudo=(sudo)
-export DEBIAN_FRONTEND=noninteractive
+source "$(dirname "$0")/apt.sh"
 
 # --- what the build needs from the archive -----------------------------------
 
@@ -81,10 +79,7 @@ add_source_entries() {
   log "added deb-src entries in $srclist.*"
 }
 
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
-done
+find_missing "${packages[@]}"
 need_update=false
 [ ${#missing[@]} -eq 0 ] || need_update=true
 if ! grep -rqs '^Types:.*deb-src\|^[[:space:]]*deb-src[[:space:]]' /etc/apt/sources.list /etc/apt/sources.list.d/; then
@@ -95,14 +90,7 @@ fi
 if ! $need_update && [ -z "$(apt-cache showsrc --only-source sqlcipher 2>/dev/null)" ]; then
   need_update=true
 fi
-if $need_update; then
-  log "apt-get update"
-  "${sudo[@]}" apt-get update -qq >&2
-fi
-if [ ${#missing[@]} -gt 0 ]; then
-  log "installing: ${missing[*]}"
-  "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >&2
-fi
+update_and_install $need_update
 
 # --- the cache key ------------------------------------------------------------
 
