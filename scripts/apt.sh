@@ -4,6 +4,8 @@
 sudo=()
 [ "$(id -u)" -eq 0 ] || sudo=(sudo)
 export DEBIAN_FRONTEND=noninteractive
+# Several set-up scripts may run at once (parallel builds, helpers): wait for
+# the package manager's lock instead of failing on it.
 
 # Sets `missing` to those of the named packages that are not installed.
 find_missing() {
@@ -20,10 +22,10 @@ find_missing() {
 update_and_install() {
   if $1; then
     log "apt-get update"
-    "${sudo[@]}" apt-get update -qq >&2
+    "${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600 update -qq >&2
   fi
   if [ ${#missing[@]} -gt 0 ]; then
     log "installing: ${missing[*]}"
-    "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >&2
+    "${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends "${missing[@]}" >&2
   fi
 }
