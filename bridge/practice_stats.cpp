@@ -122,7 +122,9 @@ jsValue exportCsv(jsExecState es) {
   // A call without a path writes nothing, rather than a file named after
   // the engine's text for a missing argument.
   if (Wke().jsArgCount(es) == 0) return Wke().jsBoolean(false);
-  return Wke().jsBoolean(ExportHistory(ScriptArgText(es, 0)));
+  std::string path;
+  if (!ScriptArgPath(es, 0, path)) return Wke().jsBoolean(false);
+  return Wke().jsBoolean(ExportHistory(path));
 }
 
 }  // namespace vorlix

@@ -16,8 +16,10 @@ namespace fs = std::filesystem;
 
 #ifdef _WIN32
 constexpr const char* kCreateMode = "wb";
+constexpr const char* kSeparators = "\\/:";
 #else
 constexpr const char* kCreateMode = "wbx";  // also refuses a name made meanwhile
+constexpr const char* kSeparators = "/";
 #endif
 
 // Names need not be unpredictable, only unlikely to meet an existing file.
@@ -33,6 +35,15 @@ std::string UniqueSuffix() {
     mixed >>= 4;
   }
   return suffix;
+}
+
+// A short name of its own in the target's folder: one built from the
+// target's name could pass the system's limit on a name or a path that the
+// target itself keeps within.
+std::string TemporaryBeside(const std::string& target) {
+  const std::size_t separator = target.find_last_of(kSeparators);
+  const std::string folder = separator == std::string::npos ? std::string() : target.substr(0, separator + 1);
+  return folder + ".~" + UniqueSuffix() + ".tmp";
 }
 
 // A link is written through: its target gets the new contents and the link
@@ -99,7 +110,7 @@ bool ReplacementFile::open() {
   }
   if (IsSpecialFile(target_)) return openInPlace();
   for (int attempt = 0; attempt < 16; ++attempt) {
-    std::string candidate = target_ + ".~" + UniqueSuffix() + ".tmp";
+    std::string candidate = TemporaryBeside(target_);
     if (std::FILE* taken = std::fopen(candidate.c_str(), "rb")) {
       std::fclose(taken);
       continue;
@@ -112,7 +123,12 @@ bool ReplacementFile::open() {
     if (errno == EEXIST) continue;
     // A folder that takes no new file may still hold a file the user can
     // write: written in place then, as opening it for writing would.
-    return exists && (errno == EACCES || errno == EPERM) && openInPlace();
+    if (errno == EACCES || errno == EPERM) return exists && openInPlace();
+    // Even the short name passes a limit (a path near the Windows limit,
+    // which its C runtime reports as a missing file): in place, where the
+    // target fits. A missing folder fails there too.
+    if (errno == ENAMETOOLONG || errno == ENOENT) return openInPlace();
+    return false;
   }
   return false;
 }

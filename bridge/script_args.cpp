@@ -1,6 +1,8 @@
 // The three argument forms over the engine's text operations.
 #include "bridge/script_args.h"
 
+#include <utility>
+
 #include "bridge/text_conversion.h"
 #include "platform/platform.h"
 
@@ -8,6 +10,14 @@ namespace vorlix {
 
 std::string ScriptArgText(jsExecState es, int index) {
   return WideToNarrow(ScriptArgWide(es, index), platform::kAnsiCodePage);
+}
+
+bool ScriptArgPath(jsExecState es, int index, std::string& path) {
+  const std::u16string wide = ScriptArgWide(es, index);
+  std::string narrow = WideToNarrow(wide, platform::kAnsiCodePage);
+  if (NarrowToWide(narrow) != std::u16string_view(wide).substr(0, wide.find(u'\0'))) return false;
+  path = std::move(narrow);
+  return true;
 }
 
 std::string ScriptArgKey(jsExecState es, int index) {

@@ -12,6 +12,11 @@ namespace vorlix {
 // texts, where-texts and paths. Does not ask the argument count.
 std::string ScriptArgText(jsExecState es, int index);
 
+// A path from the page in the ANSI code page, for the C runtime's file
+// calls. False when the code page cannot hold the text: its narrow form
+// would name another file (characters it lacks become '?').
+bool ScriptArgPath(jsExecState es, int index, std::string& path);
+
 // Key text: the engine's own narrow text, for short ASCII keys (table names,
 // column and order lists, file-type keys).
 std::string ScriptArgKey(jsExecState es, int index);

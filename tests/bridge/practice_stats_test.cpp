@@ -8,7 +8,9 @@
 #include <filesystem>
 #include <ostream>
 
+#include "bridge/text_conversion.h"
 #include "db/user_database.h"
+#include "platform/platform.h"
 #include "tests/bridge/export_fixture.h"
 #include "tests/bridge/script_fixture.h"
 #include "tests/support/stdout_capture.h"
@@ -172,6 +174,71 @@ TEST_F(ExportTest, SecondExportReplacesTheFirst) {
 TEST_F(ExportTest, ChinesePathIsAFileNameOfThisSystem) {
   EXPECT_EQ(Export(u"练习记录.csv"), Bool(true));
   EXPECT_EQ(OtherFiles(), std::vector<std::string>{"练习记录.csv"});
+}
+
+// A path the ANSI code page cannot hold would be narrowed into another
+// name ('?' for what it lacks): refused, and no file of either name is
+// touched. Characters it holds, a literal '?' among them, still export.
+#ifdef _WIN32
+constexpr bool kWindows = true;
+#else
+constexpr bool kWindows = false;
+#endif
+
+struct PathCase {
+  const char* label;
+  friend void PrintTo(const PathCase& c, std::ostream* os) { *os << c.label; }
+  std::u16string path;
+  bool exported;
+};
+
+class ExportPaths : public ExportTest, public testing::WithParamInterface<PathCase> {};
+
+TEST_P(ExportPaths, OnlyWhereTheNarrowPathNamesTheSameFile) {
+  const std::u16string& path = GetParam().path;
+  const std::string narrow = WideToNarrow(path, platform::kAnsiCodePage);
+  const std::string native = platform::NativePathFromAnsi(narrow);
+  // On Windows no file name holds a '?': there the narrowed name is none.
+  const bool nameable = GetParam().exported || narrow.find('?') == std::string::npos || !kWindows;
+  if (nameable) WriteFileBytes(dir_.file(native), "unrelated");
+  EXPECT_EQ(Export(path), Bool(GetParam().exported));
+  if (nameable) {
+    EXPECT_EQ(File(native), GetParam().exported ? kHeader : "unrelated");
+  }
+  EXPECT_EQ(OtherFiles(), nameable ? std::vector<std::string>{native} : std::vector<std::string>{});
+}
+
+const PathCase kPathCases[] = {
+    {"Latin", u"\u00DCbersicht.csv", false},
+    {"EmojiAndHangul", u"x\U0001F600\uD55C.csv", false},
+    {"LoneSurrogate", u"a\xD800.csv", false},
+    {"Chinese", u"\u7EC3\u4E60.csv", true},
+    {"GreekInTheCodePage", u"\u03B1\u03B2.csv", true},
+    // A name of its own may hold one, except on Windows.
+    {"QuestionMarkOfItsOwn", u"what?.csv", !kWindows},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, ExportPaths, testing::ValuesIn(kPathCases),
+                         [](const testing::TestParamInfo<PathCase>& param) { return param.param.label; });
+
+// The temporary file's name is its own: a target at the system's limit on
+// a name (Linux) or a path (Windows) exports as writing it in place would.
+TEST_F(ExportTest, TargetAtTheSystemsLimit) {
+#ifdef _WIN32
+  const std::size_t folderUnits = fs::absolute(dir_.path()).string().size() + 1;
+  const std::string name = std::string(259 - folderUnits - 4, 'a') + ".csv";
+#else
+  const std::string name = std::string(251, 'a') + ".csv";  // NAME_MAX bytes
+#endif
+  Insert("('2021-01-02 09:00:00', 'row', 1, 2, 3, 4, 5, 6, 0, 0, '', 0)");
+  const std::string line = "2021-01-02 09:00:00,row,1,2,3.00,4.00,5.00,6\r\n";
+  const std::u16string path(name.begin(), name.end());
+  EXPECT_EQ(Export(path), Bool(true)) << "no file there yet";
+  EXPECT_EQ(File(name), kHeader + line);
+  userDb.execCommand("update records set typedesc='again'");
+  EXPECT_EQ(Export(path), Bool(true)) << "over an earlier export";
+  EXPECT_EQ(File(name), kHeader + std::string("2021-01-02 09:00:00,again,1,2,3.00,4.00,5.00,6\r\n"));
+  EXPECT_EQ(OtherFiles(), std::vector<std::string>{name}) << "no temporary file is left";
 }
 
 TEST_F(ExportTest, WithoutArgumentIsFalseAndCreatesNothing) {
