@@ -91,9 +91,16 @@ std::vector<std::string> MemberNames(const Json::Value& row) {
   return names;
 }
 
-// Reals go through single precision, as the stored values always have.
+// Reals go through single precision, as the stored values always have,
+// rounded as IEEE narrowing does. Above FLT_MAX the conversion is spelt
+// out, C++ leaving it to the implementation: up to half a unit above it a
+// value rounds down to it, from the halfway point on (a tie goes to the
+// even neighbour, 2^128) it overflows.
 double AsStoredReal(double value) {
-  if (std::isfinite(value) && std::fabs(value) > FLT_MAX) return value > 0 ? HUGE_VAL : -HUGE_VAL;
+  constexpr double kHalfwayPastFltMax = 0x1.ffffffp127;
+  if (std::isfinite(value) && std::fabs(value) > FLT_MAX) {
+    return std::copysign(std::fabs(value) < kHalfwayPastFltMax ? FLT_MAX : HUGE_VAL, value);
+  }
   return static_cast<double>(static_cast<float>(value));
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -190,7 +191,16 @@ TEST_F(TableOperationsTest, InsertBindsMembersInNameOrder) {
 TEST_F(TableOperationsTest, RealsAreNarrowedToSinglePrecision) {
   const std::pair<const char*, double> cases[] = {
       {"0.1", 0.10000000149011612}, {"12.3", 12.300000190734863}, {"-2.5", -2.5},
-      {"1e300", HUGE_VAL},          {"-1e300", -HUGE_VAL}};
+      {"1e300", HUGE_VAL},          {"-1e300", -HUGE_VAL},
+      // The top of the range: FLT_MAX itself, its usual printed form, the
+      // last double below the halfway point to 2^128 (rounds down), the
+      // halfway point (a tie, to the even 2^128: infinity) and above.
+      {"3.4028234663852886e38", FLT_MAX}, {"3.4028235e38", FLT_MAX}, {"-3.4028235e38", -FLT_MAX},
+      {"3.4028235677973362e38", FLT_MAX}, {"-3.4028235677973362e38", -FLT_MAX},
+      {"3.4028235677973366e38", HUGE_VAL}, {"-3.4028235677973366e38", -HUGE_VAL},
+      {"3.5e38", HUGE_VAL},
+      // Below the smallest subnormal float half of it rounds to zero.
+      {"1e-46", 0.0}};
   for (const auto& c : cases) {
     userDb.execCommand("delete from records");
     ASSERT_TRUE(TableInsert("records", Row(std::string(R"({"rate":)") + c.first + "}"))) << c.first;
