@@ -110,7 +110,7 @@ int Run(HINSTANCE instance, int showCommand) {
   if (!StartMainWindow(instance, showCommand)) return 0;
 
   HACCEL accelerators = LoadAcceleratorsW(instance, MAKEINTRESOURCEW(kAccelerators));
-  MSG message;
+  MSG message = {};  // read after the loop even when the first GetMessageW fails
   while (GetMessageW(&message, nullptr, 0, 0) > 0) {
     if (!TranslateAcceleratorW(message.hwnd, accelerators, &message)) {
       TranslateMessage(&message);

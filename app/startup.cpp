@@ -78,6 +78,9 @@ void OpenStartPage(const std::string& html) {
     MainWebView = wke.wkeCreateWebWindow(WKE_WINDOW_TYPE_CONTROL, MainWindow, 0, 0, webWindowWidth,
                                          webWindowHeight);
   }
+  // An engine without a web window (its box has been shown): no page, and
+  // no engine call with a null view; the main window stays open as it is.
+  if (!MainWebView) return;
   wke.wkeLoadHTML(MainWebView, html.c_str());
   wke.wkeSetWindowTitleW(MainWebView, WindowTitle().c_str());
   wke.wkeOnLoadUrlBegin(MainWebView, OnLoadUrlBegin, nullptr);

@@ -28,6 +28,12 @@
 #define PROBE_EXPORT __attribute__((visibility("default")))
 #endif
 
+// The variant without this entry point defines it under another name, one
+// the host never looks up.
+#if defined(PROBE_LACKS_CREATE_WEB_WINDOW)
+#define wkeCreateWebWindow probeAbsentCreateWebWindow
+#endif
+
 // Declared from the host's own list, so a signature that drifts from what the
 // host resolves fails to compile here.
 extern "C" {

@@ -86,6 +86,7 @@ const ProgramTarget& Target() {
 #endif
     t.program = VORLIX_PROGRAM;
     t.engine = VORLIX_PROBE_ENGINE;
+    t.engineLacking = VORLIX_PROBE_ENGINE_LACKING;
     return t;
   }();
   return target;
@@ -239,6 +240,7 @@ ProgramRun ProgramFolder::Wait(int pid, const std::string& tag, int timeoutSecon
       for (; boxesSeen < boxes.size(); ++boxesSeen) Dismiss(pid, boxes[boxesSeen].caption);
     }
     if (std::chrono::steady_clock::now() > deadline) {
+      run.boxes = wineBoxes ? wineBoxes->Boxes() : boxes;
       kill(pid, SIGKILL);
       waitpid(pid, &status, 0);
       run.timedOut = true;

@@ -23,7 +23,7 @@ struct ProgramRun {
   std::string out;                 // standard output
   std::string err;                 // standard error: debugger lines, message boxes
   std::vector<Json::Value> log;    // the probe's events, in order
-  std::vector<MessageBox> boxes;   // message boxes shown and dismissed, in order
+  std::vector<MessageBox> boxes;   // message boxes shown and dismissed, in order (also when timed out)
 
   // The probe events of one kind.
   std::vector<Json::Value> Events(const std::string& kind) const;
@@ -37,6 +37,7 @@ struct ProgramTarget {
   bool wine = false;
   std::string program;     // the built program
   std::string engine;      // the built probe engine
+  std::string engineLacking;  // its variant without wkeCreateWebWindow
   std::string programName; // its name in the program folder
   std::string engineName;
   std::string wineRun;     // the build's Wine launcher and prefix

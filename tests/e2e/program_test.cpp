@@ -268,6 +268,20 @@ INSTANTIATE_TEST_SUITE_P(
                  "open database error:UNKNOWN_ERROR[26]: file is encrypted or is not a database"}),
     [](const testing::TestParamInfo<StopCase>& param) { return param.param.label; });
 
+// An engine without wkeCreateWebWindow: its box is shown, no other engine
+// call gets a null view, and the program keeps its window open (here until
+// the harness gives up on it) instead of crashing.
+TEST(Program, EngineWithoutWebWindowShowsTheEntryPointAndGoesOn) {
+  ProgramFolder folder;
+  folder.WriteRaw(Target().engineName, ReadFileBytes(Target().engineLacking));
+  const ProgramRun run = folder.Run(Steps({}), Json::Value(), 8);
+  EXPECT_TRUE(run.timedOut) << "ended with " << run.exitCode << ": " << run.err;
+  ASSERT_EQ(run.boxes.size(), 1u) << run.err;
+  EXPECT_EQ(run.boxes[0].caption, "wkeCreateWebWindow");
+  EXPECT_EQ(run.boxes[0].text, "wke api not found");
+  EXPECT_EQ(run.err.find("webview probe:"), std::string::npos) << "an engine call got no view:\n" << run.err;
+}
+
 TEST(Program, DatabaseIsOpenedBeforeTheEngineCheck) {
   ProgramFolder folder;
   folder.RemoveEngine();
