@@ -12,7 +12,9 @@ std::string SqlcipherShell(const std::string& dbPath, const std::string& key, co
   TempDir scratch;
   const std::string script = scratch.file("script.sql");
   const std::string output = scratch.file("shell.out");
-  WriteFileBytes(script, "PRAGMA key='" + key + "';\n" + commands);
+  std::string quoted;  // a quote inside an SQL text is written twice
+  for (const char c : key) quoted += c == '\'' ? std::string("''") : std::string(1, c);
+  WriteFileBytes(script, "PRAGMA key='" + quoted + "';\n" + commands);
   const std::string command = "sqlcipher '" + dbPath + "' < '" + script + "' > '" + output + "' 2>&1";
   const bool succeeded = std::system(command.c_str()) == 0;
   if (ok) *ok = succeeded;
