@@ -89,7 +89,10 @@ int SQLite3Query::columnIndex(const char* name) const {
 const char* SQLite3Query::columnName(int col) const {
   requireVm();
   checkColumn(col);
-  return sqlite3_column_name(vm, col);
+  // Null only when the name's copy could not be made: no name to go on with.
+  const char* name = sqlite3_column_name(vm, col);
+  if (!name) throw SQLite3Exception(SQLITE_NOMEM, "out of memory");
+  return name;
 }
 
 int SQLite3Query::columnType(int col) const {
@@ -117,7 +120,11 @@ double SQLite3Query::realValue(const char* name, double nullValue) const {
 const char* SQLite3Query::textValue(int col) const {
   static const char kEmpty[] = "";
   if (columnType(col) == SQLITE_NULL) return kEmpty;
-  return reinterpret_cast<const char*>(sqlite3_column_text(vm, col));
+  if (const unsigned char* text = sqlite3_column_text(vm, col)) return reinterpret_cast<const char*>(text);
+  // A number's text is made on demand, and that can fail: the read fails
+  // then, rather than handing on a missing text.
+  if (sqlite3_errcode(db) == SQLITE_NOMEM) throw SQLite3Exception(SQLITE_NOMEM, "out of memory");
+  return kEmpty;
 }
 
 const char* SQLite3Query::textValue(const char* name) const { return textValue(columnIndex(name)); }

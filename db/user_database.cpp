@@ -44,7 +44,9 @@ std::string FirstConfigRow() {
 }  // namespace
 
 void RecordDatabaseError(const char* prefix, const SQLite3Exception& error) {
-  lastDbError = std::string(prefix) + error.getMessage();
+  // The message is missing when memory ran out as it was formatted.
+  const char* message = error.getMessage();
+  lastDbError = std::string(prefix) + (message ? message : "");
   std::printf("ERROR:%s\n", lastDbError.c_str());
 }
 
