@@ -18,6 +18,12 @@ void InstallGtkUi();
 // every file, also one without a dot.
 std::vector<std::string> GtkFilterPatterns(const std::string& windowsPattern);
 
+// What the shell opens for `target`: the text itself when it starts with a
+// URI scheme (https:, mailto:, tel:, file:), otherwise the file URI of it as
+// a local path. Empty when the text has no exact UTF-8 form (a lone
+// surrogate), so that no other file is opened.
+std::string ShellUri(const std::u16string& target);
+
 // `path` with "." and `extension` appended when its last component has no
 // extension of its own, as the Windows save dialog does with its default.
 std::string WithDefaultExtension(const std::string& path, const std::string& extension);

@@ -104,7 +104,9 @@ bool ChooseFile(const FileDialogRequest& request, std::u16string& path) {
   // Like the Windows dialog without its overwrite-prompt flag.
   gtk_file_chooser_set_do_overwrite_confirmation(chooser, FALSE);
   AddFilters(chooser, request);
-  const std::string folder = FileNameFromUtf8(Utf16ToUtf8(request.initialFolder));
+  // A folder whose text has no exact UTF-8 form is no folder to open at.
+  std::string folder;
+  if (ExactUtf8(request.initialFolder, folder)) folder = FileNameFromUtf8(folder);
   if (!folder.empty() && g_file_test(folder.c_str(), G_FILE_TEST_IS_DIR)) {
     gtk_file_chooser_set_current_folder(chooser, folder.c_str());
   }
@@ -120,20 +122,11 @@ bool ChooseFile(const FileDialogRequest& request, std::u16string& path) {
   return chosen;
 }
 
-// Addresses go to the default handler of their scheme; anything else is a
-// local path, opened by the program associated with it. Failures are
-// silent, as the shell's own error is all the Windows host shows.
+// Failures are silent, as the shell's own error is all the Windows host
+// shows.
 void OpenWithShell(const std::u16string& target) {
-  const std::string text = Utf16ToUtf8(target);
-  if (text.empty()) return;
-  std::string uri = text;
-  if (text.find("://") == std::string::npos) {
-    GFile* file = g_file_new_for_path(FileNameFromUtf8(text).c_str());
-    gchar* fileUri = g_file_get_uri(file);
-    uri = fileUri ? fileUri : "";
-    g_free(fileUri);
-    g_object_unref(file);
-  }
+  const std::string uri = ShellUri(target);
+  if (uri.empty()) return;
   GError* error = nullptr;
   if (!g_app_info_launch_default_for_uri(uri.c_str(), nullptr, &error)) g_clear_error(&error);
 }
@@ -177,11 +170,29 @@ std::vector<std::string> GtkFilterPatterns(const std::string& windowsPattern) {
   return patterns;
 }
 
+std::string ShellUri(const std::u16string& target) {
+  std::string text;
+  if (!ExactUtf8(target, text) || text.empty()) return {};
+  if (gchar* scheme = g_uri_parse_scheme(text.c_str())) {
+    g_free(scheme);
+    return text;
+  }
+  const std::string name = FileNameFromUtf8(text);
+  if (name.empty()) return {};
+  GFile* file = g_file_new_for_path(name.c_str());
+  gchar* fileUri = g_file_get_uri(file);
+  std::string uri = fileUri ? fileUri : "";
+  g_free(fileUri);
+  g_object_unref(file);
+  return uri;
+}
+
 std::string WithDefaultExtension(const std::string& path, const std::string& extension) {
   const std::size_t slash = path.find_last_of('/');
   const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
   const std::size_t dot = path.find_last_of('.');
-  const bool hasExtension = dot != std::string::npos && dot > nameStart;
+  // As on Windows, a name that starts with a dot (".notes") has an extension.
+  const bool hasExtension = dot != std::string::npos && dot >= nameStart;
   if (hasExtension || extension.empty() || nameStart == path.size()) return path;
   return path + "." + extension;
 }

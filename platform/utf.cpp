@@ -2,6 +2,7 @@
 #include "platform/utf.h"
 
 #include <cstdint>
+#include <utility>
 
 namespace platform {
 namespace {
@@ -54,6 +55,13 @@ std::string Utf16ToUtf8(std::u16string_view text) {
     }
   }
   return out;
+}
+
+bool ExactUtf8(std::u16string_view text, std::string& utf8) {
+  std::string converted = Utf16ToUtf8(text);
+  if (Utf8ToUtf16(converted) != text) return false;
+  utf8 = std::move(converted);
+  return true;
 }
 
 std::u16string Utf8ToUtf16(std::string_view text) {

@@ -102,12 +102,47 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(ExtensionCase{"Appended", "/home/a/report", "csv", "/home/a/report.csv"},
                     ExtensionCase{"OwnExtensionKept", "/home/a/report.txt", "csv", "/home/a/report.txt"},
                     ExtensionCase{"DotInFolderDoesNotCount", "/home/a.b/report", "txt", "/home/a.b/report.txt"},
-                    ExtensionCase{"LeadingDotIsNoExtension", "/home/a/.report", "txt", "/home/a/.report.txt"},
+                    ExtensionCase{"LeadingDotIsAnExtensionAsOnWindows", "/home/a/.notes", "txt", "/home/a/.notes"},
                     ExtensionCase{"TrailingDotCounts", "/home/a/report.", "txt", "/home/a/report."},
                     ExtensionCase{"NoExtensionToAdd", "/home/a/report", "", "/home/a/report"},
                     ExtensionCase{"FolderLeftAlone", "/home/a/", "txt", "/home/a/"},
                     ExtensionCase{"BareName", "report", "docx", "report.docx"}),
     [](const testing::TestParamInfo<ExtensionCase>& param) { return param.param.label; });
+
+struct ShellCase {
+  const char* label;
+  friend void PrintTo(const ShellCase& c, std::ostream* os) { *os << c.label; }
+  std::u16string target;
+  std::string uri;  // a leading "@" stands for the current folder's file URI
+};
+
+class ShellTargets : public testing::TestWithParam<ShellCase> {};
+
+TEST_P(ShellTargets, SchemesAreLinksAndTheRestLocalPaths) {
+  std::string expected = GetParam().uri;
+  if (!expected.empty() && expected[0] == '@') {
+    GFile* here = g_file_new_for_path(std::filesystem::current_path().c_str());
+    gchar* uri = g_file_get_uri(here);
+    expected = uri + expected.substr(1);
+    g_free(uri);
+    g_object_unref(here);
+  }
+  EXPECT_EQ(ShellUri(GetParam().target), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ShellTargets,
+    testing::Values(ShellCase{"Web", u"https://example.org/a?b=1", "https://example.org/a?b=1"},
+                    ShellCase{"Mail", u"mailto:someone@example.org", "mailto:someone@example.org"},
+                    ShellCase{"Phone", u"tel:+86-10-1234", "tel:+86-10-1234"},
+                    ShellCase{"FileUri", u"file:///tmp/a.txt", "file:///tmp/a.txt"},
+                    ShellCase{"AbsolutePath", u"/tmp/\u7EC3\u4E60 1.txt",
+                              "file:///tmp/%E7%BB%83%E4%B9%A0%201.txt"},
+                    ShellCase{"ColonInAPath", u"/tmp/a:b.txt", "file:///tmp/a:b.txt"},
+                    ShellCase{"RelativePath", u"help.html", "@/help.html"},
+                    ShellCase{"LoneSurrogateOpensNothing", u"/tmp/a\xD800.txt", ""},
+                    ShellCase{"Empty", u"", ""}),
+    [](const testing::TestParamInfo<ShellCase>& param) { return param.param.label; });
 
 // A dialog of the given type, answered from its own loop: `answer` is
 // called at every idle moment while the dialog is on screen, until it says
@@ -292,6 +327,26 @@ TEST_F(GtkDialogs, MissingInitialFolderLetsTheSystemChoose) {
   std::u16string path;
   EXPECT_FALSE(Ui().chooseFile(request, path));
   EXPECT_NE(folder, (dir_.path() / "nosuch").string());
+}
+
+// A lone surrogate has no exact UTF-8 form; its nearest form names another
+// folder, which the chooser must not open at.
+TEST_F(GtkDialogs, InitialFolderWithoutAnExactNameLetsTheSystemChoose) {
+  const std::string other = (dir_.path() / "\xEF\xBF\xBD").string();  // U+FFFD
+  std::filesystem::create_directory(other);
+  FileDialogRequest request;
+  request.filters = {{u"所有文件(*.*)", u"*.*"}};
+  request.initialFolder = Utf8ToUtf16(dir_.path().string() + "/") + u"\xD800";
+  std::string folder;
+  DialogDriver driver(GTK_TYPE_FILE_CHOOSER_DIALOG, [&](GtkWidget* dialog) {
+    folder = CurrentFolder(GTK_FILE_CHOOSER(dialog));
+    gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_DELETE_EVENT);
+    return true;
+  });
+  std::u16string path;
+  EXPECT_FALSE(Ui().chooseFile(request, path));
+  EXPECT_TRUE(driver.answered());
+  EXPECT_NE(folder, other);
 }
 
 TEST_F(GtkDialogs, FolderChooserSelectsFolders) {
