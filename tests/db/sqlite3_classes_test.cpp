@@ -299,6 +299,20 @@ TEST_F(SQLite3ClassesTest, CloseIsRefusedWhileAQueryLivesAndConnectionStaysUsabl
   EXPECT_FALSE(db.isOpen());
 }
 
+// A second open closes the first connection (nothing of it is left open)
+// and works on the second file only.
+TEST_F(SQLite3ClassesTest, SecondOpenClosesTheFirstConnection) {
+  OpenWithTable();
+  db.execCommand("BEGIN EXCLUSIVE");  // held by the first connection while it lives
+  const std::string second = dir.file("second.db");
+  db.open(second.c_str(), "secret");
+  EXPECT_EQ(db.execInt("SELECT count(*) FROM sqlite_master"), 0);
+  SQLite3DB other;
+  other.setBusyWait(0);
+  other.open(path.c_str(), "secret");
+  EXPECT_EQ(other.execCommand("INSERT INTO t(name) VALUES('free')"), 1) << "the first file is still locked";
+}
+
 TEST_F(SQLite3ClassesTest, CloseIsRefusedWhileAStatementLives) {
   OpenWithTable();
   SQLite3Statement s = db.prepare("INSERT INTO t(name) VALUES(?)");
