@@ -263,6 +263,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "错误", "程序目录下source.dll错误"},
         StopCase{"MissingEngine", [](ProgramFolder& f) { f.RemoveEngine(); }, "错误",
                  "程序目录下缺少" + Target().engineName},
+        StopCase{"UnloadableEngine", [](ProgramFolder& f) { f.WriteRaw(Target().engineName, "not a library"); },
+                 "错误", "无法加载" + Target().engineName},
         StopCase{"UnreadableDatabase",
                  [](ProgramFolder& f) { f.WriteRaw("userdata.db", std::string(4096, 'x')); }, "警告",
                  "open database error:UNKNOWN_ERROR[26]: file is encrypted or is not a database"}),
