@@ -219,6 +219,23 @@ class GtkDialogs : public testing::Test {
     return result;
   }
 
+  // The chooser's folder when offered `initialFolder`; it is then closed.
+  static std::string FolderShownFor(const std::u16string& initialFolder) {
+    FileDialogRequest request;
+    request.filters = {{u"所有文件(*.*)", u"*.*"}};
+    request.initialFolder = initialFolder;
+    std::string folder = "unset";
+    DialogDriver driver(GTK_TYPE_FILE_CHOOSER_DIALOG, [&](GtkWidget* dialog) {
+      folder = CurrentFolder(GTK_FILE_CHOOSER(dialog));
+      gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_DELETE_EVENT);
+      return true;
+    });
+    std::u16string path;
+    EXPECT_FALSE(Ui().chooseFile(request, path));
+    EXPECT_TRUE(driver.answered());
+    return folder;
+  }
+
   TempDir dir_;
   GtkWidget* owner_ = nullptr;
   GtkWidget* child_ = nullptr;
@@ -315,18 +332,7 @@ TEST_F(GtkDialogs, SaveChooserAddsTheDefaultExtensionAndNeverAsksToOverwrite) {
 }
 
 TEST_F(GtkDialogs, MissingInitialFolderLetsTheSystemChoose) {
-  FileDialogRequest request;
-  request.filters = {{u"所有文件(*.*)", u"*.*"}};
-  request.initialFolder = Utf8ToUtf16((dir_.path() / "nosuch").string());
-  std::string folder = "unset";
-  DialogDriver driver(GTK_TYPE_FILE_CHOOSER_DIALOG, [&](GtkWidget* dialog) {
-    folder = CurrentFolder(GTK_FILE_CHOOSER(dialog));
-    gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_DELETE_EVENT);
-    return true;
-  });
-  std::u16string path;
-  EXPECT_FALSE(Ui().chooseFile(request, path));
-  EXPECT_NE(folder, (dir_.path() / "nosuch").string());
+  EXPECT_NE(FolderShownFor(Utf8ToUtf16((dir_.path() / "nosuch").string())), (dir_.path() / "nosuch").string());
 }
 
 // A lone surrogate has no exact UTF-8 form; its nearest form names another
@@ -334,19 +340,7 @@ TEST_F(GtkDialogs, MissingInitialFolderLetsTheSystemChoose) {
 TEST_F(GtkDialogs, InitialFolderWithoutAnExactNameLetsTheSystemChoose) {
   const std::string other = (dir_.path() / "\xEF\xBF\xBD").string();  // U+FFFD
   std::filesystem::create_directory(other);
-  FileDialogRequest request;
-  request.filters = {{u"所有文件(*.*)", u"*.*"}};
-  request.initialFolder = Utf8ToUtf16(dir_.path().string() + "/") + u"\xD800";
-  std::string folder;
-  DialogDriver driver(GTK_TYPE_FILE_CHOOSER_DIALOG, [&](GtkWidget* dialog) {
-    folder = CurrentFolder(GTK_FILE_CHOOSER(dialog));
-    gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_DELETE_EVENT);
-    return true;
-  });
-  std::u16string path;
-  EXPECT_FALSE(Ui().chooseFile(request, path));
-  EXPECT_TRUE(driver.answered());
-  EXPECT_NE(folder, other);
+  EXPECT_NE(FolderShownFor(Utf8ToUtf16(dir_.path().string() + "/") + u"\xD800"), other);
 }
 
 TEST_F(GtkDialogs, FolderChooserSelectsFolders) {
