@@ -226,6 +226,7 @@ INSTANTIATE_TEST_SUITE_P(Table, ExportPaths, testing::ValuesIn(kPathCases),
 TEST_F(ExportTest, TargetAtTheSystemsLimit) {
 #ifdef _WIN32
   const std::size_t folderUnits = fs::absolute(dir_.path()).string().size() + 1;
+  if (folderUnits + 24 > 259) GTEST_SKIP() << "the test folder leaves no room for a long name";
   const std::string name = std::string(259 - folderUnits - 4, 'a') + ".csv";
 #else
   const std::string name = std::string(251, 'a') + ".csv";  // NAME_MAX bytes
