@@ -11,6 +11,7 @@
 #include "bridge/text_conversion.h"
 #include "db/user_database.h"
 #include "platform/platform.h"
+#include "platform/utf.h"
 #include "tests/bridge/export_fixture.h"
 #include "tests/bridge/script_fixture.h"
 #include "tests/support/stdout_capture.h"
@@ -194,18 +195,40 @@ struct PathCase {
 
 class ExportPaths : public ExportTest, public testing::WithParamInterface<PathCase> {};
 
+// A file of the current folder by its name as the C runtime takes it: the
+// tests' path helpers would read the narrow name as UTF-8 on Windows.
+void WriteHere(const std::string& name, const std::string& bytes) {
+  std::FILE* file = std::fopen(name.c_str(), "wb");
+  ASSERT_NE(file, nullptr) << name;
+  std::fwrite(bytes.data(), 1, bytes.size(), file);
+  std::fclose(file);
+}
+
+std::string ReadHere(const std::string& name) {
+  std::string bytes;
+  if (std::FILE* file = std::fopen(name.c_str(), "rb")) {
+    char buffer[512];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) bytes.append(buffer, n);
+    std::fclose(file);
+  }
+  return bytes;
+}
+
 TEST_P(ExportPaths, OnlyWhereTheNarrowPathNamesTheSameFile) {
   const std::u16string& path = GetParam().path;
   const std::string narrow = WideToNarrow(path, platform::kAnsiCodePage);
+  // The file the narrow path names, as the C runtime's calls take it and
+  // as the folder's listing spells it.
   const std::string native = platform::NativePathFromAnsi(narrow);
+  const std::string listed = platform::Utf16ToUtf8(NarrowToWide(narrow));
   // On Windows no file name holds a '?': there the narrowed name is none.
   const bool nameable = GetParam().exported || narrow.find('?') == std::string::npos || !kWindows;
-  if (nameable) WriteFileBytes(dir_.file(native), "unrelated");
+  if (nameable) WriteHere(native, "unrelated");
   EXPECT_EQ(Export(path), Bool(GetParam().exported));
   if (nameable) {
-    EXPECT_EQ(File(native), GetParam().exported ? kHeader : "unrelated");
+    EXPECT_EQ(ReadHere(native), GetParam().exported ? kHeader : "unrelated");
   }
-  EXPECT_EQ(OtherFiles(), nameable ? std::vector<std::string>{native} : std::vector<std::string>{});
+  EXPECT_EQ(OtherFiles(), nameable ? std::vector<std::string>{listed} : std::vector<std::string>{});
 }
 
 const PathCase kPathCases[] = {
