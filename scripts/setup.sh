@@ -10,7 +10,7 @@ packages=(
   libgtk-3-dev xvfb xauth xdotool imagemagick
   libwebkit2gtk-4.1-dev fonts-wqy-microhei
   clang-14 libclang-rt-14-dev libbenchmark-dev
-  valgrind time python3
+  valgrind time python3 nodejs
 )
 
 log() { printf '[setup] %s\n' "$*" >&2; }

@@ -1,0 +1,116 @@
+// The drill model's rules as a table: keys in, the figures and the stored
+// row out.
+'use strict';
+const test = require('node:test');
+const assert = require('node:assert');
+const Drill = require('../../../webapp/js/model/drill.js');
+
+const NAMES = {BS: 'Backspace', EN: 'Enter'};
+
+// Presses `keys` (blank-separated; BS and EN for Backspace and Enter) one
+// `step` ms apart, the first at `at` ms after the run was made.
+function run(c) {
+  const state = Drill.start({rows: c.rows, more: c.more, seconds: c.seconds});
+  let now = c.at || 0;
+  const results = [];
+  c.keys.split(' ').forEach((k, i) => {
+    if (i > 0) now += c.step;
+    results.push(Drill.press(state, NAMES[k] || k, now));
+  });
+  if (c.tickAt !== undefined) Drill.tick(state, c.tickAt);
+  return {state, results, now};
+}
+
+const CASES = [
+  {name: 'a wrong key put right with Backspace stays an error',
+   rows: ['1230', '45'], keys: '1 2 9 BS 3 0 EN 4 5 EN', step: 1000,
+   want: {total: 7, err: 1, bk: 1, errstr: '3', totalsec: 9, speed: 46.7, rate: 85.71, score: 40}},
+  {name: 'Enter on a short row counts what was left out as errors, not as speed',
+   rows: ['12345', '67'], keys: '1 2 EN 6 7 EN', step: 1000,
+   want: {total: 7, err: 3, bk: 0, errstr: '345', totalsec: 5, speed: 48, rate: 57.14, score: 27.43}},
+  {name: 'Backspace at the start of a row does nothing and starts no clock',
+   rows: ['12', '3'], keys: 'BS 1 2 EN BS 3 EN', step: 1000,
+   want: {total: 3, err: 0, bk: 0, errstr: '', totalsec: 5, speed: 36, rate: 100, score: 36}},
+  {name: 'a decimal point typed right in a voucher amount',
+   rows: ['12.50'], keys: '1 2 . 5 0 EN', step: 1000,
+   want: {total: 5, err: 0, bk: 0, errstr: '', totalsec: 5, speed: 60, rate: 100, score: 60}},
+  {name: 'a point and a digit swapped: two errors, only the digit in errstr',
+   rows: ['12.50'], keys: '1 2 5 . 0 EN', step: 1000,
+   want: {total: 5, err: 2, bk: 0, errstr: '5', totalsec: 5, speed: 60, rate: 60, score: 36}},
+  {name: 'a point left out of an amount is an error outside errstr',
+   rows: ['3.05'], keys: '3 EN', step: 1000,
+   want: {total: 4, err: 3, bk: 0, errstr: '05', totalsec: 1, speed: 60, rate: 25, score: 15}},
+  {name: 'Enter on an empty row does nothing',
+   rows: ['1', '2'], keys: '1 EN EN 2 EN', step: 1000,
+   want: {total: 2, err: 0, bk: 0, errstr: '', totalsec: 4, speed: 30, rate: 100, score: 30}},
+  {name: 'keys past the end of a row are not taken',
+   rows: ['12'], keys: '1 2 3 EN', step: 1000,
+   want: {total: 2, err: 0, bk: 0, errstr: '', totalsec: 3, speed: 40, rate: 100, score: 40}},
+  {name: 'the clock starts at the first key, not when the run was shown',
+   rows: ['1'], keys: '1 EN', step: 2000, at: 60000,
+   want: {total: 1, err: 0, bk: 0, errstr: '', totalsec: 2, speed: 30, rate: 100, score: 30}},
+  {name: 'keys that are neither digits, point, Backspace nor Enter are ignored',
+   rows: ['1'], keys: 'a + - * 1 EN', step: 1000,
+   want: {total: 1, err: 0, bk: 0, errstr: '', totalsec: 1, speed: 60, rate: 100, score: 60}},
+  {name: 'a run typed in no time: at least a second, no speed',
+   rows: ['1'], keys: '1 EN', step: 0,
+   want: {total: 1, err: 0, bk: 0, errstr: '', totalsec: 1, speed: 0, rate: 100, score: 0}},
+  {name: 'every key wrong',
+   rows: ['12'], keys: '3 4 EN', step: 1500,
+   want: {total: 2, err: 2, bk: 0, errstr: '12', totalsec: 3, speed: 40, rate: 0, score: 0}},
+  {name: 'a timed run ends at its length after the first key; the row in hand is not an error',
+   rows: ['12'], more: () => '34', seconds: 10, keys: '1 2 EN 3', step: 1000, tickAt: 10000,
+   want: {total: 3, err: 0, bk: 0, errstr: '', totalsec: 10, speed: 18, rate: 100, score: 18}},
+  {name: 'a timed run goes on past its rows with new ones',
+   rows: ['1'], more: () => '2', seconds: 60, keys: '1 EN 2 EN 3 EN', step: 1000, tickAt: 60000,
+   want: {total: 3, err: 1, bk: 0, errstr: '2', totalsec: 60, speed: 3, rate: 66.67, score: 2}},
+];
+
+test('key sequences give their figures and row', async (t) => {
+  for (const c of CASES) {
+    await t.test(c.name, () => {
+      const {state} = run(c);
+      assert.ok(state.done, 'the run is over');
+      const row = Drill.record(state, {category: 7, typedesc: 'x', piaonum: 2});
+      const got = {total: row.totalnum, err: row.errnum, bk: row.bknum, errstr: row.errstr,
+                   totalsec: row.totalsec, speed: row.speed, rate: row.rate, score: row.score};
+      assert.deepStrictEqual(got, c.want);
+      assert.strictEqual(row.category, 7);
+      assert.strictEqual(row.typedesc, 'x');
+      assert.strictEqual(row.piaonum, 2);
+    });
+  }
+});
+
+test('a run not finished stays open and keeps its clock', () => {
+  const {state} = run({rows: ['12', '3'], keys: '1 2 EN', step: 1000, at: 500});
+  assert.strictEqual(state.done, false);
+  assert.strictEqual(Drill.nextKey(state), '3');
+  assert.strictEqual(Drill.seconds(state, 4500), 4);
+  Drill.press(state, '3', 5000);
+  assert.strictEqual(Drill.nextKey(state), 'Enter');
+});
+
+test('what each key did', () => {
+  const {results} = run({rows: ['12'], keys: '1 3 BS BS BS 1 2 EN', step: 10});
+  assert.deepStrictEqual(results, [
+    {type: 'key', key: '1', ok: true}, {type: 'key', key: '3', ok: false}, {type: 'back'}, {type: 'back'}, null,
+    {type: 'key', key: '1', ok: true}, {type: 'key', key: '2', ok: true}, {type: 'enter', done: true}]);
+});
+
+test('a timed run refuses keys once its time is up, even before a tick', () => {
+  const state = Drill.start({rows: ['123'], more: () => '4', seconds: 5});
+  assert.ok(Drill.press(state, '1', 1000));
+  assert.strictEqual(Drill.tick(state, 5999), false);
+  assert.strictEqual(Drill.remaining(state, 3000), 3);
+  assert.strictEqual(Drill.press(state, '2', 6000), null);
+  assert.ok(state.done && state.byTime);
+  assert.strictEqual(Drill.figures(state, 99999).totalsec, 5);
+  assert.strictEqual(Drill.nextKey(state), null);
+});
+
+test('a timed run with no key pressed never starts', () => {
+  const state = Drill.start({rows: ['1'], seconds: 60});
+  assert.strictEqual(Drill.tick(state, 1e9), false);
+  assert.strictEqual(Drill.remaining(state, 1e9), 60);
+});
