@@ -1,23 +1,38 @@
-// Small canvas charts drawn by hand: bars and a line with labelled axes.
+// Small canvas charts drawn by hand: per-digit bars, and the days of the
+// progress chart (average speed as bars, the best as a line; accuracy).
 var Charts = (function () {
+  'use strict';
+  var INK = '#1d2733', GREY = '#6b7785', RULE = '#8895a5';
+
   function frame(canvas, title) {
     var g = canvas.getContext('2d');
     g.clearRect(0, 0, canvas.width, canvas.height);
-    g.fillStyle = '#1d2733';
-    g.font = '15px sans-serif';
+    g.fillStyle = INK;
+    g.font = '15px "Noto Sans CJK SC", "WenQuanYi Micro Hei", sans-serif';
     g.fillText(title, 10, 18);
     return g;
   }
-  function axes(g, box, max) {
-    g.strokeStyle = '#8895a5';
+
+  function axes(g, box, top, bottom) {
+    g.strokeStyle = RULE;
     g.beginPath();
     g.moveTo(box.x, box.y); g.lineTo(box.x, box.y + box.h); g.lineTo(box.x + box.w, box.y + box.h);
     g.stroke();
-    g.fillStyle = '#6b7785';
+    g.fillStyle = GREY;
     g.font = '12px sans-serif';
-    g.fillText(String(Math.round(max)), 4, box.y + 10);
-    g.fillText('0', 4, box.y + box.h);
+    g.fillText(String(Math.round(top)), 4, box.y + 10);
+    g.fillText(String(bottom || 0), 4, box.y + box.h);
   }
+
+  // A label under every fifth day and the last: MM-DD.
+  function dayLabels(g, box, days, step) {
+    g.fillStyle = GREY;
+    g.font = '11px sans-serif';
+    days.forEach(function (d, i) {
+      if (i % 5 === 4 || i === days.length - 1) g.fillText(d.day.slice(5), box.x + i * step + step / 2 - 14, box.y + box.h + 14);
+    });
+  }
+
   function bars(canvas, title, labels, values, colour) {
     var g = frame(canvas, title);
     var box = {x: 44, y: 30, w: canvas.width - 60, h: canvas.height - 60};
@@ -28,30 +43,77 @@ var Charts = (function () {
       var h = box.h * values[i] / max;
       g.fillStyle = colour;
       g.fillRect(box.x + i * step + step * 0.2, box.y + box.h - h, step * 0.6, h);
-      g.fillStyle = '#1d2733';
+      g.fillStyle = INK;
       g.font = '16px sans-serif';
       g.fillText(labels[i], box.x + i * step + step * 0.45, box.y + box.h + 20);
       g.fillText(String(values[i]), box.x + i * step + step * 0.4, box.y + box.h - h - 4);
     }
   }
-  function line(canvas, title, values, colour) {
-    var g = frame(canvas, title);
-    var box = {x: 44, y: 30, w: canvas.width - 60, h: canvas.height - 50};
-    var max = Math.max.apply(null, values.concat([1]));
-    axes(g, box, max);
-    if (!values.length) return;
+
+  function legend(g, x, y, colour, text) {
+    g.fillStyle = colour;
+    g.fillRect(x, y - 9, 12, 10);
+    g.fillStyle = GREY;
+    g.font = '12px "Noto Sans CJK SC", "WenQuanYi Micro Hei", sans-serif';
+    g.fillText(text, x + 16, y);
+  }
+
+  function polyline(g, box, days, step, value, min, max, colour) {
     g.strokeStyle = colour;
     g.fillStyle = colour;
     g.lineWidth = 2;
     g.beginPath();
-    for (var i = 0; i < values.length; i++) {
-      var x = box.x + (values.length === 1 ? box.w / 2 : box.w * i / (values.length - 1));
-      var y = box.y + box.h - box.h * values[i] / max;
-      if (i === 0) g.moveTo(x, y); else g.lineTo(x, y);
-      g.fillRect(x - 3, y - 3, 6, 6);
-    }
+    var drawing = false;
+    days.forEach(function (d, i) {
+      if (!d.runs) { drawing = false; return; }
+      var x = box.x + i * step + step / 2;
+      var y = box.y + box.h - box.h * (value(d) - min) / (max - min);
+      if (drawing) g.lineTo(x, y); else g.moveTo(x, y);
+      drawing = true;
+      g.fillRect(x - 2.5, y - 2.5, 5, 5);
+    });
     g.stroke();
     g.lineWidth = 1;
   }
-  return {bars: bars, line: line};
+
+  function empty(g, box, days) {
+    if (days.some(function (d) { return d.runs; })) return false;
+    g.fillStyle = GREY;
+    g.font = '14px "Noto Sans CJK SC", "WenQuanYi Micro Hei", sans-serif';
+    g.fillText('最近 30 天没有练习', box.x + box.w / 2 - 60, box.y + box.h / 2);
+    return true;
+  }
+
+  function days(canvas, title, figures) {
+    var g = frame(canvas, title);
+    var box = {x: 40, y: 30, w: canvas.width - 50, h: canvas.height - 52};
+    var max = Math.max.apply(null, figures.map(function (d) { return d.best; }).concat([10]));
+    axes(g, box, max);
+    legend(g, canvas.width - 170, 18, '#9db7dd', '平均');
+    legend(g, canvas.width - 110, 18, '#b9770e', '最快');
+    var step = box.w / figures.length;
+    dayLabels(g, box, figures, step);
+    if (empty(g, box, figures)) return;
+    g.fillStyle = '#9db7dd';
+    figures.forEach(function (d, i) {
+      var h = box.h * d.avg / max;
+      g.fillRect(box.x + i * step + step * 0.15, box.y + box.h - h, step * 0.7, h);
+    });
+    polyline(g, box, figures, step, function (d) { return d.best; }, 0, max, '#b9770e');
+  }
+
+  // Accuracy from the lowest day's (rounded down to ten) up to 100.
+  function rates(canvas, title, figures) {
+    var g = frame(canvas, title);
+    var box = {x: 40, y: 30, w: canvas.width - 50, h: canvas.height - 52};
+    var on = figures.filter(function (d) { return d.runs; });
+    var min = Math.min(90, Math.floor(Math.min.apply(null, on.map(function (d) { return d.rate; }).concat([100])) / 10) * 10);
+    axes(g, box, 100, min);
+    var step = box.w / figures.length;
+    dayLabels(g, box, figures, step);
+    if (empty(g, box, figures)) return;
+    polyline(g, box, figures, step, function (d) { return d.rate; }, min, 100, '#1e8449');
+  }
+
+  return {bars: bars, days: days, rates: rates};
 })();
