@@ -16,6 +16,7 @@
 #include "bridge/text_conversion.h"
 #include "db/user_database.h"
 #include "tests/support/sqlcipher_shell.h"
+#include "tests/webapp/webapp_program.h"
 #include "tests/webkit/webkit_program.h"
 
 namespace vorlix::test {
@@ -23,66 +24,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const char kTitle[] = "沃利克斯数字键练习工具";
+const char* const kTitle = kWebappTitle;
 // Colours of the application's style sheet.
 constexpr std::uint32_t kBlue = 0x3b6fb6;      // title, rules, the drill's card border
 constexpr std::uint32_t kSelected = 0xd6e4f5;  // the selected history row
 constexpr std::uint32_t kErrorBar = 0xc0392b;  // the per-digit chart's bars
-
-std::size_t CountColour(const Screenshot& shot, const WindowGeometry& window, std::uint32_t colour) {
-  std::size_t n = 0;
-  for (int y = window.y; y < window.y + window.height; ++y) {
-    for (int x = window.x; x < window.x + window.width; ++x) n += shot.Pixel(x, y) == colour ? 1 : 0;
-  }
-  return n;
-}
-
-// Looks at the screen until `done` holds for it, pressing `keys` before the
-// first look and again after every tenth failed one (a key pressed before
-// the page listened is lost); false after a few hundred looks.
-bool WaitForScreen(WebkitProgram& program, const WindowGeometry& window, const std::string& keys,
-                   const std::function<bool(const Screenshot&)>& done) {
-  for (int look = 0; look < 300 && program.Running(); ++look) {
-    if (!keys.empty() && look % 10 == 0) {
-      RunCommand("xdotool windowfocus --sync " + std::to_string(window.id) + " key " + keys);
-    }
-    const Screenshot shot = TakeScreenshot(program.path());
-    if (shot.width > 0 && done(shot)) return true;
-  }
-  return false;
-}
-
-void SaveScreenshot(const std::string& name) {
-  fs::create_directories(VORLIX_SCREENSHOTS);
-  RunCommand(std::string("import -window root '") + VORLIX_SCREENSHOTS + "/" + name + ".png' 2>/dev/null");
-}
-
-std::map<std::string, std::string> LastRecord(const WebkitProgram& program) {
-  std::map<std::string, std::string> row;
-  bool ok = false;
-  const std::string text = SqlcipherShell(program.path("userdata.db"), dbPassphrase,
-                                          ".timeout 5000\n.mode line\nselect * from records order by id desc limit 1;\n",
-                                          &ok);
-  if (!ok) return row;
-  std::istringstream lines(text);
-  for (std::string line; std::getline(lines, line);) {
-    const std::string::size_type equals = line.find(" = ");
-    if (equals == std::string::npos) continue;
-    std::string name = line.substr(0, equals);
-    name.erase(0, name.find_first_not_of(' '));
-    row[name] = line.substr(equals + 3);
-  }
-  return row;
-}
-
-// A program folder holding the application as the build packed it, not a
-// test page.
-class WebappProgram : public WebkitProgram {
- public:
-  WebappProgram() : WebkitProgram(std::map<std::string, std::string>{{"tools.html", "placeholder"}}) {
-    fs::copy_file(VORLIX_WEBAPP_PACKAGE, path("source.dll"), fs::copy_options::overwrite_existing);
-  }
-};
 
 TEST(WebappDrill, TypedCustomNumbersAreStoredAndShown) {
   WebappProgram program;

@@ -29,7 +29,9 @@ var Charts = (function () {
     g.fillStyle = GREY;
     g.font = '11px sans-serif';
     days.forEach(function (d, i) {
-      if (i % 5 === 4 || i === days.length - 1) g.fillText(d.day.slice(5), box.x + i * step + step / 2 - 14, box.y + box.h + 14);
+      if (i % 5 === 4 || i === days.length - 1) {
+        g.fillText(d.day.slice(5), Math.min(box.x + i * step + step / 2 - 14, g.canvas.width - 32), box.y + box.h + 14);
+      }
     });
   }
 

@@ -1,0 +1,38 @@
+// The packed page application in the real program with the WebKit engine:
+// its program folder, the screen looked at by colour, screenshots kept for
+// people to see, and the last stored run read with the sqlcipher shell.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+
+#include "tests/webkit/webkit_program.h"
+
+namespace vorlix::test {
+
+extern const char kWebappTitle[];
+
+// A program folder holding the application as the build packed it, not a
+// test page.
+class WebappProgram : public WebkitProgram {
+ public:
+  WebappProgram();
+};
+
+std::size_t CountColour(const Screenshot& shot, const WindowGeometry& window, std::uint32_t colour);
+
+// Looks at the screen until `done` holds for it, pressing `keys` before the
+// first look and again after every tenth failed one (a key pressed before
+// the page listened is lost); false after a few hundred looks.
+bool WaitForScreen(WebkitProgram& program, const WindowGeometry& window, const std::string& keys,
+                   const std::function<bool(const Screenshot&)>& done);
+
+// The screen as a PNG under the build's screenshot folder.
+void SaveScreenshot(const std::string& name);
+
+// The last row of `records`, column by column; empty when unreadable.
+std::map<std::string, std::string> LastRecord(const WebkitProgram& program);
+
+}  // namespace vorlix::test

@@ -1,0 +1,224 @@
+// The practice modes of the packed page application in the real engine:
+// a weak-digit drill and a one-minute timed test typed on the keypad with
+// xdotool, their rows read back with the sqlcipher shell; the settings kept
+// in the page's local storage across a restart; the history's progress over
+// a few thousand runs. Every screen is saved as a PNG to be looked at.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <thread>
+
+#include "bridge/text_conversion.h"
+#include "db/user_database.h"
+#include "tests/support/sqlcipher_shell.h"
+#include "tests/webapp/webapp_program.h"
+#include "tests/webkit/webkit_program.h"
+
+namespace vorlix::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Colours of the application's style sheet.
+constexpr std::uint32_t kBlue = 0x3b6fb6;         // the drill's card border
+constexpr std::uint32_t kIndexFinger = 0xfbe3c4;  // the keypad's keys pressed by the index finger
+constexpr std::uint32_t kSelected = 0xd6e4f5;     // the selected history row
+constexpr std::uint32_t kAverageBar = 0x9db7dd;   // a day's average speed
+constexpr std::uint32_t kBestLine = 0xb9770e;     // a day's best speed, and the bests' scores
+
+// Keypad key codes under Xvfb's keymap, Num Lock on.
+const std::string kKeypad0 = "90", kKeypad1 = "87", kKeypad6 = "85", kKeypadAdd = "86", kKeypadEnter = "104";
+
+void Sql(const WebkitProgram& program, const std::string& sql) {
+  bool ok = false;
+  SqlcipherShell(program.path("userdata.db"), dbPassphrase, ".timeout 5000\n" + sql, &ok);
+  ASSERT_TRUE(ok) << sql;
+}
+
+void Press(unsigned long window, const std::string& keys) {
+  RunCommand("xdotool windowfocus --sync " + std::to_string(window) + " key --delay 40 " + keys);
+}
+
+std::string Repeat(const std::string& key, int times) {
+  std::string keys;
+  for (int i = 0; i < times; ++i) keys += " " + key;
+  return keys;
+}
+
+struct Started {
+  unsigned long id = 0;
+  WindowGeometry window;
+};
+
+Started Start(WebkitProgram& program) {
+  Started s;
+  program.Start();
+  s.id = program.WaitForWindow(kWebappTitle);
+  if (s.id != 0) s.window = program.Geometry(s.id);
+  if (!WebkitProgram::NumLockOn()) RunCommand("xdotool key Num_Lock");
+  return s;
+}
+
+bool Drilling(const Screenshot& shot, const WindowGeometry& window) { return CountColour(shot, window, kBlue) > 6000; }
+
+// Menu key 0: rows of digits drawn by the per-digit errors so far. With
+// sevens the only digit missed before, sevens fill about a third of the
+// rows and every other digit still comes up; typing 1 throughout misses
+// all but the ones, so the run's errstr shows what the rows held.
+TEST(PracticeModes, WeakDigitDrillFavoursTheMissedDigit) {
+  WebappProgram program;
+  const Started s = Start(program);
+  ASSERT_NE(s.id, 0u) << program.Stderr();
+  Sql(program,
+      "update configs set diy_len=20;\n"
+      "insert into records (category, totalsec, speed, rate, score, totalnum, errnum, bknum, errstr, typedesc) "
+      "values (1, 10, 60, 50, 30, 20, 10, 0, '7777777777', 'old');\n");
+
+  ASSERT_TRUE(WaitForScreen(program, s.window, kKeypad0, [&](const Screenshot& shot) {
+    return Drilling(shot, s.window) && CountColour(shot, s.window, kIndexFinger) > 5000;
+  })) << program.Stderr();
+  SaveScreenshot("weak-digits");
+
+  std::string keys;
+  for (int row = 0; row < 6; ++row) keys += Repeat(kKeypad1, 20) + " " + kKeypadEnter;
+  Press(s.id, keys);
+  ASSERT_TRUE(program.WaitForRecord(AnsiFromUtf8("弱项练习"))) << program.Stderr();
+  std::map<std::string, std::string> row = LastRecord(program);
+  EXPECT_EQ(row["category"], "4");
+  EXPECT_EQ(row["totalnum"], "120");
+  EXPECT_EQ(row["bknum"], "0");
+  const std::string errstr = row["errstr"];
+  EXPECT_EQ(std::to_string(errstr.size()), row["errnum"]);
+  std::map<char, long> seen;
+  for (char d = '0'; d <= '9'; ++d) seen[d] = std::count(errstr.begin(), errstr.end(), d);
+  EXPECT_EQ(seen['1'], 0);
+  for (char d = '0'; d <= '9'; ++d) {
+    if (d == '1' || d == '7') continue;
+    EXPECT_GE(seen[d], 1) << d << " never came up: " << errstr;
+    EXPECT_GT(seen['7'], seen[d]) << d << ": " << errstr;
+  }
+  EXPECT_GE(seen['7'], 20) << errstr;  // a third of about 120, rather than a tenth
+  // The summary: the first weak-digit run is its kind's first best.
+  EXPECT_TRUE(WaitForScreen(program, s.window, "", [&](const Screenshot& shot) {
+    return !Drilling(shot, s.window) && CountColour(shot, s.window, kBestLine) > 500;
+  }));
+  SaveScreenshot("weak-digits-summary");
+}
+
+// Menu key +: rows that go on until the minute from the first key is up;
+// the row in hand when time runs out counts what was typed of it.
+TEST(PracticeModes, TimedTestEndsByItselfAfterAMinute) {
+  WebappProgram program;
+  const Started s = Start(program);
+  ASSERT_NE(s.id, 0u) << program.Stderr();
+  ASSERT_TRUE(WaitForScreen(program, s.window, kKeypadAdd,
+                            [&](const Screenshot& shot) { return Drilling(shot, s.window); }))
+      << program.Stderr();
+  SaveScreenshot("timed-test");
+  const auto first = std::chrono::steady_clock::now();
+  Press(s.id, Repeat(kKeypad1, 12) + " " + kKeypadEnter + Repeat(kKeypad6, 12) + " " + kKeypadEnter +
+                  Repeat(kKeypad1, 3));
+  SaveScreenshot("timed-test-typing");
+
+  const std::string desc = AnsiFromUtf8("限时测试1分钟");
+  bool stored = false;
+  while (!stored && program.Running() && std::chrono::steady_clock::now() - first < std::chrono::seconds(120)) {
+    for (const Record& record : program.Records()) stored = stored || record.typedesc == desc;
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  }
+  ASSERT_TRUE(stored) << program.Stderr();
+  EXPECT_GE(std::chrono::steady_clock::now() - first, std::chrono::seconds(59));
+  std::map<std::string, std::string> row = LastRecord(program);
+  EXPECT_EQ(row["category"], "5");
+  EXPECT_EQ(row["totalsec"], "60");
+  EXPECT_EQ(row["totalnum"], "27");
+  EXPECT_EQ(row["bknum"], "0");
+  EXPECT_EQ(row["piaonum"], "0");
+  const int errors = std::stoi(row["errnum"]);
+  EXPECT_EQ(row["errstr"].size(), static_cast<std::size_t>(errors));
+  // 27 keys in the minute.
+  EXPECT_NEAR(std::stod(row["speed"]), 27.0, 1e-4);
+  EXPECT_NEAR(std::stod(row["rate"]), (27 - errors) * 100.0 / 27, 0.01);
+  EXPECT_TRUE(WaitForScreen(program, s.window, "", [&](const Screenshot& shot) { return !Drilling(shot, s.window); }));
+  SaveScreenshot("timed-test-summary");
+}
+
+// The settings `configs` has no column for live in the page's local
+// storage, in the engine's data folder beside the program: the keypad
+// hidden in the settings stays hidden at the next start.
+TEST(PracticeModes, HiddenKeypadStaysHiddenAfterARestart) {
+  WebappProgram program;
+  Started s = Start(program);
+  ASSERT_NE(s.id, 0u) << program.Stderr();
+  // Menu key 6; Tab from the row length to the keypad's choice, Down for
+  // "hidden", Enter saves.
+  ASSERT_TRUE(WaitForScreen(program, s.window, kKeypad6, [&](const Screenshot& shot) {
+    return CountColour(shot, s.window, 0xffffff) > 20000;
+  }));
+  Press(s.id, "Tab Tab Tab Tab Tab Down " + kKeypadEnter);
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  SaveScreenshot("settings-keypad-hidden");
+  ASSERT_TRUE(WaitForScreen(program, s.window, "Escape " + kKeypad1, [&](const Screenshot& shot) {
+    return Drilling(shot, s.window);
+  }));
+  EXPECT_EQ(CountColour(TakeScreenshot(program.path()), s.window, kIndexFinger), 0u);
+  ASSERT_TRUE(WebkitProgram::RequestClose(s.id));
+  ASSERT_EQ(program.WaitForExit(), 0) << program.Stderr();
+
+  WebappProgram again;
+  fs::copy_file(program.path("userdata.db"), again.path("userdata.db"));
+  fs::copy(program.path("webview-data"), again.path("webview-data"), fs::copy_options::recursive);
+  s = Start(again);
+  ASSERT_NE(s.id, 0u) << again.Stderr();
+  ASSERT_TRUE(WaitForScreen(again, s.window, kKeypad1, [&](const Screenshot& shot) {
+    return Drilling(shot, s.window);
+  }));
+  SaveScreenshot("digits-without-keypad");
+  EXPECT_EQ(CountColour(TakeScreenshot(again.path()), s.window, kIndexFinger), 0u);
+}
+
+// Three thousand runs over forty days: the history's chart of the last
+// thirty, each kind's best, all from selects the page builds itself.
+TEST(PracticeModes, HistoryShowsProgressOverThousandsOfRuns) {
+  WebappProgram program;
+  const Started s = Start(program);
+  ASSERT_NE(s.id, 0u) << program.Stderr();
+  Sql(program, AnsiFromUtf8(
+      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<3000)\n"
+      "INSERT INTO records(date_time, category, totalsec, speed, rate, score, totalnum, errnum, bknum, errstr, "
+      "typedesc, piaonum)\n"
+      "SELECT datetime('now','localtime','start of day','-' || ((3000-i)/75) || ' days', '+' || (i % 600) || ' minutes'),\n"
+      "  c, CASE WHEN c=5 THEN 60 * (1 + 2 * (i % 3)) ELSE 30 + i % 60 END, 80 + i/30.0, 90 + i % 10,\n"
+      "  (80 + i/30.0) * (0.9 + (i % 10) / 100.0), 120, i % 8, i % 4, substr('7393712', 1, i % 7),\n"
+      "  CASE c WHEN 1 THEN '数字练习' WHEN 2 THEN '票据金额' WHEN 3 THEN '自定义数字' WHEN 4 THEN '弱项练习'\n"
+      "         ELSE '限时测试' END, 0\n"
+      "FROM (SELECT i, 1 + i % 5 AS c FROM n);\n"));
+  ASSERT_TRUE(WaitForScreen(program, s.window, "83", [&](const Screenshot& shot) {
+    return CountColour(shot, s.window, kSelected) > 2000 && CountColour(shot, s.window, kAverageBar) > 5000;
+  })) << program.Stderr();
+  SaveScreenshot("history-progress");
+  const Screenshot shot = TakeScreenshot(program.path());
+  EXPECT_GT(CountColour(shot, s.window, kBestLine), 1000u);
+
+  // A run in full (Enter) names its kind.
+  EXPECT_TRUE(WaitForScreen(program, s.window, kKeypadEnter, [&](const Screenshot& next) {
+    return CountColour(next, s.window, kSelected) == 0;
+  }));
+  SaveScreenshot("record-latest");
+
+  ASSERT_TRUE(WebkitProgram::RequestClose(s.id));
+  EXPECT_EQ(program.WaitForExit(), 0);
+  // The page's selects all ran: no database error on the way.
+  const std::string out = program.Stdout();
+  EXPECT_EQ(out.find("ERROR:"), std::string::npos) << out.substr(0, 2000);
+  EXPECT_NE(out.find("TableGetOne: SELECT count(CASE WHEN substr(date_time,1,10)="), std::string::npos);
+  EXPECT_NE(out.find("WHERE category=5 AND totalsec=300 ORDER BY score DESC, id LIMIT 1"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace vorlix::test
