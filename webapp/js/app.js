@@ -92,7 +92,14 @@ var App = (function () {
   // Clocks that run while no key comes: speed falling, a test's time.
   setInterval(function () { if (Screens[current].tick) Screens[current].tick(); }, 200);
 
-  var api = {$: $, text: text, prefs: prefs, savePrefs: savePrefs, config: config, applyBackground: applyBackground,
+  // A long run's mistyped digits, cut to what a line can hold.
+  var DIGITS_SHOWN = 60;
+  function digitsShown(errstr) {
+    if (!errstr) return '无';
+    return errstr.length <= DIGITS_SHOWN ? errstr : errstr.slice(0, DIGITS_SHOWN) + '…（共 ' + errstr.length + ' 个）';
+  }
+
+  var api = {$: $, text: text, digitsShown: digitsShown, prefs: prefs, savePrefs: savePrefs, config: config, applyBackground: applyBackground,
              play: play, go: go, notice: notice, openHelp: openHelp};
   window.addEventListener('load', function () {
     applyBackground(config());

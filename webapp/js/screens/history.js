@@ -48,9 +48,11 @@ Screens.history = (function () {
         cell(tr, Number(best.speed).toFixed(1) + ' 字/分');
         cell(tr, String(best.date_time || '').slice(0, 10));
       } else {
-        cell(tr, '—');
-        cell(tr, '');
-        cell(tr, '');
+        var td = document.createElement('td');
+        td.colSpan = 3;
+        td.className = 'none';
+        td.textContent = '还没有记录';
+        tr.appendChild(td);
       }
       body.appendChild(tr);
     });

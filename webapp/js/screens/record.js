@@ -9,7 +9,7 @@ Screens.record = (function () {
   function shown(name, v) {
     if (name === 'speed' || name === 'score') return Number(v).toFixed(1);
     if (name === 'rate') return Number(v).toFixed(2);
-    if (name === 'errstr') return v || '无';
+    if (name === 'errstr') return App.digitsShown(v);
     if (name === 'piaonum') return Number(v) ? v : '—';
     if (name === 'category') return Kinds.nameOf(v) + '（' + (v === '' || v === null ? '无' : v) + '）';
     return v;

@@ -35,7 +35,7 @@ Screens.summary = (function () {
       App.text('sumScore', r.score.toFixed(1));
       App.text('sumTotal', r.totalnum + (r.piaonum ? '（' + r.piaonum + ' 张票据）' : ''));
       App.text('sumErr', r.errnum + ' / ' + r.bknum);
-      App.text('sumErrStr', r.errstr || '无');
+      App.text('sumErrStr', App.digitsShown(r.errstr));
     },
     key: function (key) { if (key === 'Enter' && last) App.go('drill', {kind: last.kind}); }
   };
