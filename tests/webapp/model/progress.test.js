@@ -4,6 +4,7 @@
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert');
+const seeded = require('./seeded.js');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
@@ -13,14 +14,6 @@ const Kinds = require('../../../webapp/js/model/kinds.js');
 
 const RECORDS = "CREATE TABLE records(id INTEGER PRIMARY KEY AUTOINCREMENT, date_time DATETIME DEFAULT (datetime(CURRENT_TIMESTAMP,'localtime')), category INTERGER, totalsec INTERGER, speed REAL, rate REAL, score REAL, totalnum INTERGER, errnum INTERGER, bknum INTERGER, errstr TEXT, typedesc TEXT, piaonum INTERGER DEFAULT 0)";
 
-function seeded(seed) {
-  return function () {
-    seed = (seed + 0x6d2b79f5) | 0;
-    let t = Math.imul(seed ^ (seed >>> 15), 1 | seed);
-    t = (t + Math.imul(t ^ (t >>> 7), 61 | t)) ^ t;
-    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
-  };
-}
 
 function two(n) { return String(n).padStart(2, '0'); }
 

@@ -2,17 +2,8 @@
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert');
+const seeded = require('./seeded.js');
 const Rows = require('../../../webapp/js/model/rows.js');
-
-// A small seeded generator of Math.random's form, so draws repeat.
-function seeded(seed) {
-  return function () {
-    seed = (seed + 0x6d2b79f5) | 0;
-    let t = Math.imul(seed ^ (seed >>> 15), 1 | seed);
-    t = (t + Math.imul(t ^ (t >>> 7), 61 | t)) ^ t;
-    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
-  };
-}
 
 const WEIGHT_CASES = [
   {name: 'no history (the host gives empty texts)', counts: {n0: '', n1: '', n2: '', n3: '', n4: '', n5: '', n6: '', n7: '', n8: '', n9: ''},
