@@ -14,7 +14,6 @@ const Kinds = require('../../../webapp/js/model/kinds.js');
 
 const RECORDS = "CREATE TABLE records(id INTEGER PRIMARY KEY AUTOINCREMENT, date_time DATETIME DEFAULT (datetime(CURRENT_TIMESTAMP,'localtime')), category INTERGER, totalsec INTERGER, speed REAL, rate REAL, score REAL, totalnum INTERGER, errnum INTERGER, bknum INTERGER, errstr TEXT, typedesc TEXT, piaonum INTERGER DEFAULT 0)";
 
-
 function two(n) { return String(n).padStart(2, '0'); }
 
 // `count` runs spread over the 45 days up to `today`, some days left empty,
