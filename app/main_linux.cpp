@@ -6,6 +6,7 @@
 #include "app/startup.h"
 #include "platform/platform.h"
 #include "platform/ui_gtk.h"
+#include "platform/user_folders_linux.h"
 #include "platform/utf.h"
 
 namespace vorlix {
@@ -58,6 +59,7 @@ void PostQuit() {
 
 int main(int argc, char** argv) {
   using namespace vorlix;
+  platform::KeepDiagnosticsOutOfJournal();
   gtk_init(&argc, &argv);  // the command line is otherwise ignored
   platform::InstallGtkUi();
   if (platform::AcquireSingleInstance(u"vorlix") == platform::InstanceGuard::AlreadyRunning) {

@@ -10,6 +10,7 @@
 #include "package/package.h"
 #include "package/request_hook.h"
 #include "platform/platform.h"
+#include "platform/utf.h"
 
 namespace vorlix {
 namespace {
@@ -44,7 +45,11 @@ bool StartProgramFolder(std::u16string& programDir) {
   programDir = ProgramDirectoryOf(platform::ProgramPath());
   platform::ChangeDirectory(programDir);  // a failure shows later, as a missing file
   platform::RecordProgramDirectory(programDir);
-  if (!OpenUserDatabase()) {
+  // Beside the program by its bare name where it can be, as it always was;
+  // with no folder of the user's either, the program folder's error shows.
+  const std::u16string dataDir = platform::UserDataFolder(programDir, NarrowToWide(dbFileName));
+  const bool elsewhere = !dataDir.empty() && dataDir != programDir;
+  if (!(elsewhere ? OpenUserDatabaseAt(platform::Utf16ToUtf8(dataDir + u"/") + dbFileName) : OpenUserDatabase())) {
     platform::ShowMessageBox(NarrowToWide(LastDatabaseError()), u"警告");
     return false;
   }

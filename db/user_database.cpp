@@ -52,9 +52,11 @@ void RecordDatabaseError(const char* prefix, const SQLite3Exception& error) {
 
 bool OpenUserDatabase() { return OpenUserDatabaseAs(AccountNameText()); }
 
-bool OpenUserDatabaseAs(const std::string& userName) {
+bool OpenUserDatabaseAt(const std::string& path) { return OpenUserDatabaseAs(AccountNameText(), path); }
+
+bool OpenUserDatabaseAs(const std::string& userName, const std::string& path) {
   try {
-    userDb.open(dbFileName.c_str(), dbPassphrase.c_str());
+    userDb.open(path.c_str(), dbPassphrase.c_str());
     if (TableExists("configs")) {
       SQLite3Statement update = userDb.prepare("UPDATE configs SET user_name=?");
       update.bindText(1, userName.c_str());

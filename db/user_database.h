@@ -17,8 +17,10 @@ extern std::string lastDbError;
 // Opens or creates userdata.db in the current folder with the configs and
 // records tables, and writes the running account's name into configs.
 bool OpenUserDatabase();
+// The same for the file at `path` (UTF-8), in another folder.
+bool OpenUserDatabaseAt(const std::string& path);
 // The same with the account name given (narrow text).
-bool OpenUserDatabaseAs(const std::string& userName);
+bool OpenUserDatabaseAs(const std::string& userName, const std::string& path = dbFileName);
 
 std::string LastDatabaseError();
 

@@ -18,6 +18,7 @@
 
 #include "platform/ansi_linux.h"
 #include "platform/platform.h"
+#include "platform/user_folders_linux.h"
 #include "platform/utf.h"
 
 namespace platform {
@@ -241,10 +242,28 @@ void ShowMessageBox(const std::u16string& text, const std::u16string& caption) {
   Ui().showMessageBox(text, caption);
 }
 
+namespace {
+
+// Without a session's runtime folder: a folder of the user's own in /tmp,
+// used only while nobody else can enter it.
+std::string PrivateTemporaryFolder() {
+  const std::string dir = "/tmp/vorlix-" + std::to_string(geteuid());
+  mkdir(dir.c_str(), 0700);
+  struct stat info {};
+  if (lstat(dir.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != geteuid() ||
+      (info.st_mode & 077) != 0) {
+    return {};
+  }
+  return dir;
+}
+
+}  // namespace
+
 InstanceGuard AcquireSingleInstance(const std::u16string& name) {
   // A lock file per user, in the runtime folder when the session has one.
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  const std::string dir = runtime && *runtime ? runtime : "/tmp";
+  const std::string dir = runtime && runtime[0] == '/' ? runtime : PrivateTemporaryFolder();
+  if (dir.empty()) return InstanceGuard::Unavailable;
   const std::string path = dir + "/" + Utf16ToUtf8(name) + "-" + std::to_string(geteuid()) + ".lock";
   const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
   if (fd < 0) return InstanceGuard::Unavailable;
@@ -290,6 +309,15 @@ std::string OpenFileLocation(std::FILE* file, const std::string& openedAs) {
   const ssize_t length = readlink(link.c_str(), buffer.data(), buffer.size());
   if (length <= 0 || static_cast<std::size_t>(length) >= buffer.size()) return openedAs;
   return std::string(buffer.data(), static_cast<std::size_t>(length));
+}
+
+std::u16string UserDataFolder(const std::u16string& programDir, const std::u16string& fileName) {
+  const std::string program = Utf16ToUtf8(programDir);
+  // A file already there is the user's and stays where it is.
+  if (FileExists(programDir + u"/" + fileName) || access(program.c_str(), W_OK) == 0) return programDir;
+  const std::string base = XdgBaseFolder("XDG_DATA_HOME", "/.local/share");
+  if (base.empty() || !MakeFolders(base + "/vorlix")) return {};
+  return Utf8ToUtf16(base + "/vorlix");
 }
 
 void RecordProgramDirectory(const std::u16string&) {}

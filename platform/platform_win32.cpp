@@ -200,6 +200,10 @@ bool MoveFileReplacing(const std::string& from, const std::string& to) {
 
 std::string OpenFileLocation(std::FILE*, const std::string& openedAs) { return openedAs; }
 
+// The program runs elevated, so its folder can be written also when it is
+// installed below Program Files.
+std::u16string UserDataFolder(const std::u16string& programDir, const std::u16string&) { return programDir; }
+
 void RecordProgramDirectory(const std::u16string& dir) {
   static const wchar_t kKey[] = L"Software\\Vorlix\\vorlix3";
   HKEY key = nullptr;

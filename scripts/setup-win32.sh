@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # Installs what running the Windows build needs on Debian 12, when missing:
-# 32-bit Wine, and the zh_CN.GBK locale that gives Wine the ANSI code page
-# 936. The cross compiler and the libraries come from scripts/win32-deps.sh.
+# 32-bit Wine, the zh_CN.GBK locale that gives Wine the ANSI code page 936,
+# and NSIS and zip for the installer and the archive. The cross compiler and
+# the libraries come from scripts/win32-deps.sh.
 set -euo pipefail
 
 log() { printf '[setup-win32] %s\n' "$*" >&2; }
 
 source "$(dirname "$0")/apt.sh"
 
-packages=(wine wine32:i386 locales)
+packages=(wine wine32:i386 locales nsis zip)
 
 need_update=false
 if ! dpkg --print-foreign-architectures | grep -qx i386; then

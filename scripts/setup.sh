@@ -11,6 +11,7 @@ packages=(
   libwebkit2gtk-4.1-dev fonts-wqy-microhei
   clang-14 libclang-rt-14-dev libbenchmark-dev
   valgrind time python3 nodejs
+  dpkg-dev fakeroot lintian desktop-file-utils
 )
 
 log() { printf '[setup] %s\n' "$*" >&2; }

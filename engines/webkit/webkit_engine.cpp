@@ -4,6 +4,7 @@
 // the socket of HostChannel. Answered requests are served from the package
 // scheme, an answered main document under its own file:// address.
 #include <dlfcn.h>
+#include <unistd.h>
 #include <webkit2/webkit2.h>
 
 #include <climits>
@@ -20,6 +21,7 @@
 #include "app/webview_api.h"
 #include "engines/webkit/host_channel.h"
 #include "engines/webkit/wire.h"
+#include "platform/user_folders_linux.h"
 #include "platform/utf.h"
 
 #define WEBKIT_ENGINE_EXPORT __attribute__((visibility("default")))
@@ -480,15 +482,30 @@ gboolean CheckDevtoolsShown(gpointer data) {
   return G_SOURCE_CONTINUE;
 }
 
+// The engine's storage and cache belong to the program, not to the user's
+// browser: beside the library in a folder that can be written (a program
+// folder of the user's own), else below the user's XDG data and cache homes
+// (an installed, read-only program).
+struct WebsiteDataFolders {
+  std::string data;
+  std::string cache;
+};
+WebsiteDataFolders ChooseWebsiteDataFolders(const std::string& libraryFolder) {
+  if (access(libraryFolder.c_str(), W_OK) == 0) {
+    return {libraryFolder + "/webview-data/data", libraryFolder + "/webview-data/cache"};
+  }
+  return {platform::XdgBaseFolder("XDG_DATA_HOME", "/.local/share") + "/vorlix/webview",
+          platform::XdgBaseFolder("XDG_CACHE_HOME", "/.cache") + "/vorlix/webview"};
+}
+
 void SetUpContext() {
   Engine& engine = State();
   if (engine.context) return;
   const std::string folder = LibraryFolder();
-  // The engine's cache and storage belong to the program, not to the user's browser.
-  const std::string dataFolder = folder + "/webview-data";
+  const WebsiteDataFolders data = ChooseWebsiteDataFolders(folder);
   WebKitWebsiteDataManager* manager = WEBKIT_WEBSITE_DATA_MANAGER(
-      g_object_new(WEBKIT_TYPE_WEBSITE_DATA_MANAGER, "base-data-directory", (dataFolder + "/data").c_str(),
-                   "base-cache-directory", (dataFolder + "/cache").c_str(), nullptr));
+      g_object_new(WEBKIT_TYPE_WEBSITE_DATA_MANAGER, "base-data-directory", data.data.c_str(),
+                   "base-cache-directory", data.cache.c_str(), nullptr));
   engine.context = webkit_web_context_new_with_website_data_manager(manager);
   g_object_unref(manager);
 

@@ -1,0 +1,79 @@
+// XDG base folders and the journal check of the Linux program.
+#include "platform/user_folders_linux.h"
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+namespace platform {
+namespace {
+
+std::string HomeFolder() {
+  const char* home = std::getenv("HOME");
+  if (home && home[0] == '/') return home;
+  const long suggested = sysconf(_SC_GETPW_R_SIZE_MAX);
+  std::vector<char> buffer(suggested > 0 ? static_cast<std::size_t>(suggested) : 16384);
+  passwd entry{};
+  passwd* found = nullptr;
+  if (getpwuid_r(geteuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || !found) return {};
+  return found->pw_dir && found->pw_dir[0] == '/' ? found->pw_dir : "";
+}
+
+bool IsFolder(const std::string& path) {
+  struct stat info {};
+  return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+}  // namespace
+
+std::string XdgBaseFolder(const char* variable, const char* underHome) {
+  const char* value = std::getenv(variable);
+  if (value && value[0] == '/') return value;
+  const std::string home = HomeFolder();
+  return home.empty() ? home : home + underHome;
+}
+
+bool MakeFolders(const std::string& path) {
+  if (path.empty()) return false;
+  for (std::size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
+    const std::string part = path.substr(0, slash);
+    if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
+    if (slash == std::string::npos) break;
+  }
+  return IsFolder(path);
+}
+
+bool IsJournalStream(int fd) {
+  const char* named = std::getenv("JOURNAL_STREAM");
+  if (!named || named[0] < '0' || named[0] > '9') return false;
+  std::uintmax_t device = 0;
+  std::uintmax_t inode = 0;
+  int length = 0;
+  if (std::sscanf(named, "%" SCNuMAX ":%" SCNuMAX "%n", &device, &inode, &length) != 2 ||
+      named[length] != '\0') {
+    return false;
+  }
+  struct stat info {};
+  return fstat(fd, &info) == 0 && static_cast<std::uintmax_t>(info.st_dev) == device &&
+         static_cast<std::uintmax_t>(info.st_ino) == inode;
+}
+
+void KeepDiagnosticsOutOfJournal() {
+  const bool out = IsJournalStream(STDOUT_FILENO);
+  const bool err = IsJournalStream(STDERR_FILENO);
+  if (!out && !err) return;
+  const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  if (null < 0) return;
+  if (out) dup2(null, STDOUT_FILENO);
+  if (err) dup2(null, STDERR_FILENO);
+  close(null);
+}
+
+}  // namespace platform
