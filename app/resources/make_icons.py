@@ -1,11 +1,14 @@
 #!/usr/bin/env python3
-"""Draws the program's icons, a numeric keypad, as 48x48 32-bit ICO files.
+"""Draws the program's icons, a numeric keypad, as 48x48 32-bit ICO files,
+and the large one also as PNG files of 48 and 256 pixels for the Linux
+desktop (hicolor theme).
 
-The .ico files beside this script are its output; run it again after a
-change: python3 app/resources/make_icons.py
+The .ico and .png files beside this script are its output; run it again
+after a change: python3 app/resources/make_icons.py
 """
 import os
 import struct
+import zlib
 
 SIZE = 48
 
@@ -61,7 +64,30 @@ def ico(pixels):
     return struct.pack("<HHH", 0, 1, 1) + struct.pack("<BBBBHHII", SIZE, SIZE, 0, 0, 1, 32, len(image), 22) + image
 
 
+def png(pixels, scale=1, margin=0):
+    """The drawing enlarged `scale` times, pixel for pixel, inside a clear margin."""
+    side = SIZE * scale + 2 * margin
+    clear = (0, 0, 0, 0)
+
+    def pixel(x, y):
+        x, y = x - margin, y - margin
+        inside = 0 <= x < SIZE * scale and 0 <= y < SIZE * scale
+        return pixels[y // scale][x // scale] if inside else clear
+
+    raw = b"".join(b"\0" + bytes(c for x in range(side) for c in pixel(x, y)) for y in range(side))
+
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+
+    header = struct.pack(">IIBBBBB", side, side, 8, 6, 0, 0, 0)  # 8-bit RGBA
+    return b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b"")
+
+
 here = os.path.dirname(os.path.abspath(__file__))
 for name, accent in (("vorlix.ico", (46, 160, 94, 255)), ("vorlix_small.ico", (230, 126, 34, 255))):
     with open(os.path.join(here, name), "wb") as out:
         out.write(ico(keypad(accent)))
+large = keypad((46, 160, 94, 255))
+for name, scale, margin in (("vorlix-48.png", 1, 0), ("vorlix-256.png", 5, 8)):
+    with open(os.path.join(here, name), "wb") as out:
+        out.write(png(large, scale, margin))
