@@ -1,0 +1,220 @@
+#!/usr/bin/env bash
+# The Debian package as its users meet it, never installed on this system:
+# unpacked with dpkg-deb -x into a folder of the test's own, started from
+# there under the tests' X display with a home folder of its own.
+#   debian_package_test.sh CASE DEB
+# Environment: VORLIX_DB_PASSPHRASE (to read the database the program made).
+set -euo pipefail
+
+case_name=$1
+deb=$(realpath "$2")
+title=沃利克斯数字键练习工具
+
+work=$(mktemp -d)
+pids=()
+cleanup() {
+  local pid
+  for pid in "${pids[@]}"; do kill -TERM "$pid" 2>/dev/null || true; done
+  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+  chmod -R u+w "$work" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+# Unpacks the package into a new folder and prints that folder.
+unpack() {
+  local root=$work/root-$1
+  mkdir -p "$root"
+  dpkg-deb -x "$deb" "$root"
+  echo "$root"
+}
+
+# Runs a command with `root` read-only: root passes every permission test,
+# so a read-only bind mount in a mount namespace of its own; anyone else
+# gets the write permissions taken away.
+run_read_only() {
+  local root=$1
+  shift
+  if [ "$(id -u)" -eq 0 ]; then
+    unshare -m --propagation private bash -c '
+      mount --bind "$1" "$1" && mount -o remount,bind,ro "$1" || exit 125
+      shift
+      exec "$@"' ro "$root" "$@"
+  else
+    chmod -R a-w "$root"
+    "$@"
+  fi
+}
+
+# Starts the unpacked program as the desktop entry does (its Exec command on
+# PATH), with a clean environment: HOME and the XDG folders given as
+# NAME=VALUE arguments. Waits for its window; its output goes to $work/out.
+start_program() {
+  local root=$1
+  shift
+  local runtime=$work/runtime-$RANDOM
+  mkdir -m 700 -p "$runtime"
+  local exec_line
+  exec_line=$(sed -n 's/^Exec=//p' "$root/usr/share/applications/vorlix.desktop")
+  env -i PATH="$root/usr/bin:/usr/bin:/bin" DISPLAY="$DISPLAY" ${XAUTHORITY:+XAUTHORITY="$XAUTHORITY"} \
+    LANG=C.UTF-8 XDG_RUNTIME_DIR="$runtime" "$@" $exec_line >"$work/out" 2>&1 &
+  program=$!
+  pids+=("$program")
+  xdotool search --sync --onlyvisible --pid "$program" --name "$title" >/dev/null &
+  local waiter=$!
+  local i
+  for i in $(seq 60); do
+    kill -0 "$waiter" 2>/dev/null || break
+    kill -0 "$program" 2>/dev/null || break
+    sleep 1
+  done
+  kill "$waiter" 2>/dev/null || true
+  wait "$waiter" 2>/dev/null || { cat "$work/out" >&2; fail "no window titled $title"; }
+}
+
+stop_program() {
+  kill -TERM "$program" 2>/dev/null || true
+  wait "$program" 2>/dev/null || true
+}
+
+# Waits until the file exists (the program makes it during its start).
+wait_for_file() {
+  local i
+  for i in $(seq 60); do
+    [ -e "$1" ] && return 0
+    sleep 0.5
+  done
+  return 1
+}
+
+# The file is a database the program's passphrase opens, with its tables.
+expect_user_database() {
+  [ -f "$1" ] || fail "no $1"
+  local tables
+  tables=$(sqlcipher "$1" "PRAGMA key='$VORLIX_DB_PASSPHRASE';" \
+    "select group_concat(name) from (select name from sqlite_master where type='table' and name in ('configs','records') order by name);" 2>&1 | tail -1)
+  [ "$tables" = "configs,records" ] || fail "$1 holds no user database: $tables"
+}
+
+case $case_name in
+contents)
+  listing=$(dpkg-deb -c "$deb" | awk '{print $6 ($7 == "->" ? " -> " $8 : "")}')
+  for path in ./usr/lib/vorlix/vorlix ./usr/lib/vorlix/webview.so \
+    ./usr/lib/vorlix/webview-extension/webview-extension.so ./usr/lib/vorlix/source.dll \
+    ./usr/lib/vorlix/help.html "./usr/bin/vorlix -> ../lib/vorlix/vorlix" \
+    ./usr/share/applications/vorlix.desktop ./usr/share/icons/hicolor/48x48/apps/vorlix.png \
+    ./usr/share/icons/hicolor/256x256/apps/vorlix.png ./usr/share/doc/vorlix/copyright \
+    ./usr/share/doc/vorlix/changelog.gz ./usr/share/man/man1/vorlix.1.gz; do
+    grep -qxF "$path" <<<"$listing" || fail "the package lacks $path"
+  done
+  ! grep -q userdata.db <<<"$listing" || fail "the package holds a userdata.db"
+  ! grep -v '^\./usr/' <<<"$listing" | grep -q . || fail "files outside /usr: $(grep -v '^\./usr/' <<<"$listing")"
+  depends=$(dpkg-deb -f "$deb" Depends)
+  for dependency in libwebkit2gtk-4.1-0 libgtk-3-0 libsqlcipher0 libjsoncpp25 fonts-wqy-microhei; do
+    grep -q "$dependency" <<<"$depends" || fail "Depends lacks $dependency: $depends"
+  done
+  # The file's name carries the package's own version and architecture.
+  [ "$(basename "$deb")" = "vorlix_$(dpkg-deb -f "$deb" Version)_$(dpkg --print-architecture).deb" ] ||
+    fail "file name $(basename "$deb") does not match its control fields"
+  ;;
+lintian)
+  # Errors fail; warnings and notes are shown.
+  status=0
+  report=$(lintian --fail-on error --display-info --pedantic "$deb" 2>&1) || status=$?
+  grep -v 'running with root privileges' <<<"$report" || true
+  [ "$status" -eq 0 ] || fail "lintian reports errors"
+  ;;
+desktop-entry)
+  root=$(unpack entry)
+  entry=$root/usr/share/applications/vorlix.desktop
+  desktop-file-validate "$entry" || fail "desktop-file-validate refuses the entry"
+  field() { sed -n "s/^$1=//p" "$entry"; }
+  [ "$(field 'Name\[zh_CN\]')" = "$title" ] || fail "Chinese name: $(field 'Name\[zh_CN\]')"
+  [ -n "$(field Name)" ] || fail "no English name"
+  grep -qx 'Categories=.*Education;.*' "$entry" || fail "not in Education: $(field Categories)"
+  command=$(field Exec)
+  [ "$(readlink -f "$root/usr/bin/$command")" = "$root/usr/lib/vorlix/vorlix" ] || fail "Exec=$command does not start the program"
+  for size in 48 256; do
+    icon=$root/usr/share/icons/hicolor/${size}x${size}/apps/$(field Icon).png
+    [ "$(identify -format '%wx%h' "$icon" 2>/dev/null)" = "${size}x${size}" ] || fail "no ${size}x${size} icon at $icon"
+  done
+  ;;
+installed)
+  # Read-only, as installed: the database and the engine's folders go to
+  # the user's XDG folders, nothing into the program folder.
+  root=$(unpack installed)
+  cases=(
+    # label | environment | where the database must appear
+    "no XDG variables|HOME=$work/home1|$work/home1/.local/share/vorlix"
+    "XDG_DATA_HOME set|HOME=$work/home2 XDG_DATA_HOME=$work/data2 XDG_CACHE_HOME=$work/cache2|$work/data2/vorlix"
+    "relative XDG_DATA_HOME, ignored|HOME=$work/home3 XDG_DATA_HOME=relative|$work/home3/.local/share/vorlix"
+  )
+  for entry in "${cases[@]}"; do
+    IFS='|' read -r label environment folder <<<"$entry"
+    echo "== $label"
+    # shellcheck disable=SC2086 # the environment is words of NAME=VALUE
+    run_read_only "$root" bash "$0" _run "$deb" "$root" "$folder/userdata.db" $environment || fail "$label"
+    expect_user_database "$folder/userdata.db"
+    [ ! -e "$root/usr/lib/vorlix/userdata.db" ] || fail "$label: a userdata.db in the program folder"
+  done
+  # The engine's storage and cache follow the XDG homes too.
+  [ -d "$work/home1/.local/share/vorlix/webview" ] || fail "no engine storage below the data home"
+  [ -d "$work/home1/.cache/vorlix/webview" ] || fail "no engine cache below the cache home"
+  [ -d "$work/cache2/vorlix/webview" ] || fail "no engine cache below XDG_CACHE_HOME"
+  [ ! -e "$work/home2/.local" ] || fail "XDG_DATA_HOME set, yet ~/.local was used"
+  ;;
+portable)
+  # A program folder that can be written keeps the database beside the
+  # program, as scripts/run.sh lays it out.
+  root=$(unpack portable)
+  bash "$0" _run "$deb" "$root" "$root/usr/lib/vorlix/userdata.db" HOME="$work/home" || fail "writable folder"
+  expect_user_database "$root/usr/lib/vorlix/userdata.db"
+  [ -d "$root/usr/lib/vorlix/webview-data" ] || fail "the engine's folder is not beside it"
+  [ ! -e "$work/home/.local/share/vorlix" ] || fail "a writable program folder, yet the data home was used"
+
+  # Where both places hold a database, the program folder's is used: the
+  # data home's, not a database at all, would stop the start before the
+  # first page. Neither is moved or copied.
+  mkdir -p "$work/home/.local/share/vorlix"
+  echo "not a database" >"$work/home/.local/share/vorlix/userdata.db"
+  bash "$0" _run "$deb" "$root" "$root/usr/lib/vorlix/userdata.db" HOME="$work/home" || fail "both places"
+  grep -q '^not a database$' "$work/home/.local/share/vorlix/userdata.db" || fail "the data home's file changed"
+
+  # Read-only with a database of its own: the program stays with that one
+  # and never makes another in the data home.
+  rm -r "$work/home/.local"
+  before=$(sha256sum <"$root/usr/lib/vorlix/userdata.db")
+  run_read_only "$root" bash "$0" _run "$deb" "$root" "" HOME="$work/home" || fail "read-only with a database"
+  [ ! -e "$work/home/.local/share/vorlix/userdata.db" ] || fail "the program folder's database was passed over"
+  [ "$(sha256sum <"$root/usr/lib/vorlix/userdata.db")" = "$before" ] || fail "the read-only folder's database changed"
+  ;;
+_run)
+  # _run DEB ROOT FILE ENV...: starts the program in ROOT, waits for FILE
+  # (none: a few seconds) and for the first page, then ends it.
+  root=$3
+  file=$4
+  shift 4
+  start_program "$root" "$@"
+  if [ -n "$file" ]; then
+    wait_for_file "$file" || { cat "$work/out" >&2; fail "no $file"; }
+    for i in $(seq 60); do
+      grep -q "^Url Loction  tools.html" "$work/out" && break
+      sleep 0.5
+    done
+    grep -q "^Url Loction  tools.html" "$work/out" || { cat "$work/out" >&2; fail "the first page never loaded"; }
+  else
+    sleep 3
+  fi
+  stop_program
+  exit 0
+  ;;
+*)
+  fail "unknown case $case_name"
+  ;;
+esac
+echo "ok: $case_name"
