@@ -1,0 +1,213 @@
+// Where the Linux program keeps what it writes: the user database's folder
+// for a program folder that can or cannot be written, the XDG base folders,
+// the single-instance lock without a runtime folder, and the journal check
+// of the diagnostic streams.
+#include "platform/user_folders_linux.h"
+
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <random>
+#include <string>
+
+#include "platform/platform.h"
+#include "platform/utf.h"
+#include "tests/faults/file_system.h"
+#include "tests/support/temp_dir.h"
+
+namespace vorlix {
+namespace {
+
+namespace fs = std::filesystem;
+using test::TempDir;
+using test::WriteFileBytes;
+
+// Sets environment variables for one test and puts back what was there.
+class ScopedEnvironment {
+ public:
+  ~ScopedEnvironment() {
+    for (const auto& [name, value] : saved_) {
+      if (value) {
+        setenv(name.c_str(), value->c_str(), 1);
+      } else {
+        unsetenv(name.c_str());
+      }
+    }
+  }
+  void Set(const std::string& name, const std::optional<std::string>& value) {
+    if (!saved_.count(name)) {
+      const char* old = std::getenv(name.c_str());
+      saved_[name] = old ? std::optional<std::string>(old) : std::nullopt;
+    }
+    if (value) {
+      setenv(name.c_str(), value->c_str(), 1);
+    } else {
+      unsetenv(name.c_str());
+    }
+  }
+
+ private:
+  std::map<std::string, std::optional<std::string>> saved_;
+};
+
+std::u16string Wide(const fs::path& path) { return platform::Utf8ToUtf16(path.string()); }
+
+struct DataFolderCase {
+  const char* label;
+  bool readOnly;
+  bool databaseInProgramFolder;
+  const char* dataHome;  // XDG_DATA_HOME; "@" for a folder of the test, nullptr unset
+  const char* expected;  // "program", "xdg" ($XDG_DATA_HOME/vorlix), "home" (~/.local/share/vorlix), "" none
+  friend void PrintTo(const DataFolderCase& c, std::ostream* os) { *os << c.label; }
+};
+
+class UserDataFolderTest : public testing::TestWithParam<DataFolderCase> {};
+
+TEST_P(UserDataFolderTest, ProgramFolderFirstThenTheUsersOwn) {
+  const DataFolderCase& c = GetParam();
+  TempDir dir;
+  const fs::path program = dir.path() / "program";
+  const fs::path home = dir.path() / "home";
+  const fs::path xdg = dir.path() / "xdg";
+  fs::create_directories(program);
+  fs::create_directories(home);
+  if (c.databaseInProgramFolder) WriteFileBytes((program / "userdata.db").string(), "the user's");
+  ScopedEnvironment environment;
+  environment.Set("HOME", home.string());
+  const std::string dataHome = c.dataHome && std::string(c.dataHome) == "@" ? xdg.string() : c.dataHome ? c.dataHome : "";
+  environment.Set("XDG_DATA_HOME", c.dataHome ? std::optional<std::string>(dataHome) : std::nullopt);
+  std::unique_ptr<test::ReadOnlyFolder> readOnly;
+  if (c.readOnly) {
+    readOnly = std::make_unique<test::ReadOnlyFolder>(program);
+    if (!readOnly->failure().empty()) GTEST_SKIP() << readOnly->failure();
+  }
+
+  const std::u16string folder = platform::UserDataFolder(Wide(program), u"userdata.db");
+
+  const std::map<std::string, fs::path> expected{
+      {"program", program}, {"xdg", xdg / "vorlix"}, {"home", home / ".local/share/vorlix"}, {"", fs::path()}};
+  EXPECT_EQ(platform::Utf16ToUtf8(folder), expected.at(c.expected).string());
+  if (std::string(c.expected) == "xdg" || std::string(c.expected) == "home") {
+    // Made for the user alone; nothing is copied there.
+    struct stat info {};
+    ASSERT_EQ(stat(expected.at(c.expected).c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+    EXPECT_TRUE(fs::is_empty(expected.at(c.expected)));
+  }
+  EXPECT_EQ(fs::exists(program / "userdata.db"), c.databaseInProgramFolder) << "the program folder changed";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, UserDataFolderTest,
+    testing::Values(
+        DataFolderCase{"writable program folder", false, false, "@", "program"},
+        DataFolderCase{"writable, with a database", false, true, "@", "program"},
+        DataFolderCase{"read-only with a database of its own", true, true, "@", "program"},
+        DataFolderCase{"read-only, XDG_DATA_HOME set", true, false, "@", "xdg"},
+        DataFolderCase{"read-only, XDG_DATA_HOME unset", true, false, nullptr, "home"},
+        DataFolderCase{"read-only, XDG_DATA_HOME empty", true, false, "", "home"},
+        DataFolderCase{"read-only, XDG_DATA_HOME relative", true, false, "relative/data", "home"},
+        DataFolderCase{"read-only, no data folder can be made", true, false, "/proc/self/no-such", ""}));
+
+TEST(XdgBaseFolderTest, HomeFromTheAccountWhenTheVariableIsNoPath) {
+  ScopedEnvironment environment;
+  environment.Set("XDG_CACHE_HOME", std::nullopt);
+  environment.Set("HOME", std::nullopt);
+  const std::string fromAccount = platform::XdgBaseFolder("XDG_CACHE_HOME", "/.cache");
+  ASSERT_FALSE(fromAccount.empty());
+  EXPECT_EQ(fromAccount.front(), '/');
+  EXPECT_EQ(fromAccount.substr(fromAccount.size() - 7), "/.cache");
+  environment.Set("HOME", "not/absolute");
+  EXPECT_EQ(platform::XdgBaseFolder("XDG_CACHE_HOME", "/.cache"), fromAccount);
+  environment.Set("XDG_CACHE_HOME", "/somewhere/cache");
+  EXPECT_EQ(platform::XdgBaseFolder("XDG_CACHE_HOME", "/.cache"), "/somewhere/cache");
+}
+
+TEST(MakeFoldersTest, MakesParentsAndRefusesAFileInTheWay) {
+  TempDir dir;
+  EXPECT_TRUE(platform::MakeFolders(dir.file("a/b/c")));
+  EXPECT_TRUE(fs::is_directory(dir.path() / "a/b/c"));
+  EXPECT_TRUE(platform::MakeFolders(dir.file("a/b/c")));  // already there
+  WriteFileBytes(dir.file("file"), "x");
+  EXPECT_FALSE(platform::MakeFolders(dir.file("file")));
+  EXPECT_FALSE(platform::MakeFolders(dir.file("file/below")));
+  EXPECT_FALSE(platform::MakeFolders(""));
+}
+
+TEST(SingleInstanceFallbackTest, WithoutARuntimeFolderAPrivateOneInTmp) {
+  std::random_device random;
+  const std::u16string name = u"vorlix-test-" + platform::Utf8ToUtf16(std::to_string(random()));
+  ScopedEnvironment environment;
+  for (const std::optional<std::string>& runtime : {std::optional<std::string>(), std::optional<std::string>("relative")}) {
+    environment.Set("XDG_RUNTIME_DIR", runtime);
+    const std::u16string each = name + (runtime ? u"-relative" : u"-unset");
+    EXPECT_EQ(platform::AcquireSingleInstance(each), platform::InstanceGuard::First);
+    EXPECT_EQ(platform::AcquireSingleInstance(each), platform::InstanceGuard::AlreadyRunning);
+  }
+  const fs::path folder = "/tmp/vorlix-" + std::to_string(geteuid());
+  struct stat info {};
+  ASSERT_EQ(lstat(folder.c_str(), &info), 0);
+  EXPECT_TRUE(S_ISDIR(info.st_mode));
+  EXPECT_EQ(info.st_mode & 077, 0u) << "others may enter the lock's folder";
+  const std::string lock = platform::Utf16ToUtf8(name) + "-unset-" + std::to_string(geteuid()) + ".lock";
+  EXPECT_TRUE(fs::exists(folder / lock));
+  fs::remove(folder / lock);
+  fs::remove(folder / (platform::Utf16ToUtf8(name) + "-relative-" + std::to_string(geteuid()) + ".lock"));
+}
+
+// What JOURNAL_STREAM names, against the descriptor looked at.
+struct JournalCase {
+  const char* label;
+  const char* named;  // "@": the socket's own "device:inode"; "@other": another socket's
+  bool journal;
+  friend void PrintTo(const JournalCase& c, std::ostream* os) { *os << c.label; }
+};
+
+class JournalStreamTest : public testing::TestWithParam<JournalCase> {};
+
+std::string StreamId(int fd) {
+  struct stat info {};
+  fstat(fd, &info);
+  return std::to_string(info.st_dev) + ":" + std::to_string(info.st_ino);
+}
+
+TEST_P(JournalStreamTest, OnlyTheNamedStreamIsTheJournal) {
+  const JournalCase& c = GetParam();
+  int pair[2];
+  int other[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, other), 0);
+  ScopedEnvironment environment;
+  std::optional<std::string> named;
+  if (c.named) {
+    const std::string spelled = c.named;
+    named = spelled == "@"          ? StreamId(pair[1])
+            : spelled == "@other"    ? StreamId(other[1])
+            : spelled == "@trailing" ? StreamId(pair[1]) + " "
+                                     : spelled;
+  }
+  environment.Set("JOURNAL_STREAM", named);
+  EXPECT_EQ(platform::IsJournalStream(pair[1]), c.journal);
+  EXPECT_FALSE(platform::IsJournalStream(-1));
+  for (int fd : {pair[0], pair[1], other[0], other[1]}) close(fd);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Variables, JournalStreamTest,
+    testing::Values(JournalCase{"its own device and inode", "@", true},
+                    JournalCase{"another stream's", "@other", false},
+                    JournalCase{"unset", nullptr, false},
+                    JournalCase{"empty", "", false},
+                    JournalCase{"no inode", "12", false},
+                    JournalCase{"trailing text", "@trailing", false},
+                    JournalCase{"a sign", "-1:5", false}));
+
+}  // namespace
+}  // namespace vorlix
