@@ -1,8 +1,13 @@
 # The Windows archive and installer: the program folder (vorlix.exe,
 # source.dll, help.html and a read-me saying where webview.dll goes), as a
 # zip and as an NSIS installer into Program Files\Vorlix.
+# The read-me is the packages' own: `cmake --install` lays out the three
+# files of the program folder only.
 configure_file(${CMAKE_CURRENT_SOURCE_DIR}/win32/readme.txt.in ${CMAKE_CURRENT_BINARY_DIR}/readme.txt @ONLY)
-install(FILES ${CMAKE_CURRENT_BINARY_DIR}/readme.txt DESTINATION .)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/readme.txt DESTINATION . COMPONENT readme EXCLUDE_FROM_ALL)
+set(CPACK_INSTALL_CMAKE_PROJECTS
+  "${PROJECT_BINARY_DIR};vorlix;Unspecified;/"
+  "${PROJECT_BINARY_DIR};vorlix;readme;/")
 
 set(CPACK_GENERATOR "ZIP;NSIS")
 set(CPACK_PACKAGE_INSTALL_DIRECTORY Vorlix)
