@@ -65,16 +65,16 @@ start_program() {
     LANG=C.UTF-8 XDG_RUNTIME_DIR="$runtime" "$@" $exec_line >"$work/out" 2>&1 &
   program=$!
   pids+=("$program")
-  xdotool search --sync --onlyvisible --pid "$program" --name "$title" >/dev/null &
-  local waiter=$!
+  # Asked again and again: a search fails outright when some other window
+  # on the display vanishes while it looks.
   local i
-  for i in $(seq 60); do
-    kill -0 "$waiter" 2>/dev/null || break
+  for i in $(seq 120); do
     kill -0 "$program" 2>/dev/null || break
-    sleep 1
+    xdotool search --onlyvisible --pid "$program" --name "$title" >/dev/null 2>&1 && return 0
+    sleep 0.5
   done
-  kill "$waiter" 2>/dev/null || true
-  wait "$waiter" 2>/dev/null || { cat "$work/out" >&2; fail "no window titled $title"; }
+  cat "$work/out" >&2
+  fail "no window titled $title"
 }
 
 stop_program() {
