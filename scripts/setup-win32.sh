@@ -9,7 +9,7 @@ log() { printf '[setup-win32] %s\n' "$*" >&2; }
 
 source "$(dirname "$0")/apt.sh"
 
-packages=(wine wine32:i386 locales nsis zip)
+packages=(wine wine32:i386 locales nsis zip unzip)
 
 need_update=false
 if ! dpkg --print-foreign-architectures | grep -qx i386; then

@@ -11,7 +11,7 @@ packages=(
   libwebkit2gtk-4.1-dev fonts-wqy-microhei
   clang-14 libclang-rt-14-dev libbenchmark-dev
   valgrind time python3 nodejs
-  dpkg-dev fakeroot lintian desktop-file-utils
+  dpkg-dev file lintian desktop-file-utils procps
 )
 
 log() { printf '[setup] %s\n' "$*" >&2; }

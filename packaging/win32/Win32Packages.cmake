@@ -22,3 +22,5 @@ set(CPACK_NSIS_INSTALLED_ICON_NAME vorlix.exe)
 set(CPACK_NSIS_MUI_ICON ${PROJECT_SOURCE_DIR}/app/resources/vorlix.ico)
 set(CPACK_NSIS_MUI_UNIICON ${PROJECT_SOURCE_DIR}/app/resources/vorlix.ico)
 set(CPACK_NSIS_MANIFEST_DPI_AWARE ON)
+# No licence has been granted: no page asking to accept one.
+set(CPACK_NSIS_IGNORE_LICENSE_PAGE ON)
