@@ -70,7 +70,8 @@ start_program() {
   local i
   for i in $(seq 120); do
     kill -0 "$program" 2>/dev/null || break
-    xdotool search --onlyvisible --pid "$program" --name "$title" >/dev/null 2>&1 && return 0
+    window=$(xdotool search --onlyvisible --pid "$program" --name "$title" 2>/dev/null | head -1) &&
+      [ -n "$window" ] && return 0
     sleep 0.5
   done
   cat "$work/out" >&2
@@ -192,6 +193,53 @@ portable)
   run_read_only "$root" bash "$0" _run "$deb" "$root" "" HOME="$work/home" || fail "read-only with a database"
   [ ! -e "$work/home/.local/share/vorlix/userdata.db" ] || fail "the program folder's database was passed over"
   [ "$(sha256sum <"$root/usr/lib/vorlix/userdata.db")" = "$before" ] || fail "the read-only folder's database changed"
+  ;;
+same-page)
+  # What the page sees (its functions' answers: version record, host and
+  # account) is the same in both layouts: its About page, drawn from
+  # getVersion and getSysInfo, is the same picture installed and portable.
+  installed=$(unpack same-installed)
+  portable=$(unpack same-portable)
+  run_read_only "$installed" bash "$0" _about "$deb" "$installed" "$work/installed.png" HOME="$work/home1" ||
+    fail "installed"
+  bash "$0" _about "$deb" "$portable" "$work/portable.png" HOME="$work/home2" || fail "portable"
+  [ -f "$work/home1/.local/share/vorlix/userdata.db" ] && [ -f "$portable/usr/lib/vorlix/userdata.db" ] ||
+    fail "the two runs were not the two layouts"
+  differing=$(compare -metric AE "$work/installed.png" "$work/portable.png" null: 2>&1 || true)
+  [ "$differing" = "0" ] || fail "the About page differs between the layouts in $differing pixels"
+  ;;
+_about)
+  # _about DEB ROOT PNG ENV...: the About page (key 8 on the keypad) of the
+  # program in ROOT, once it stands still, as a picture of its window.
+  root=$3
+  picture=$4
+  shift 4
+  start_program "$root" "$@"
+  for i in $(seq 60); do
+    grep -q "^Url Loction  tools.html" "$work/out" && break
+    sleep 0.5
+  done
+  stable() { # waits until two looks half a second apart agree; the last look in $1
+    local previous=$work/previous.png j
+    import -window "$window" "$previous" 2>/dev/null
+    for j in $(seq 40); do
+      sleep 0.5
+      import -window "$window" "$1" 2>/dev/null
+      [ "$(compare -metric AE "$previous" "$1" null: 2>&1 || true)" = "0" ] && return 0
+      cp "$1" "$previous"
+    done
+    return 1
+  }
+  stable "$work/menu.png" || fail "the menu never stood still"
+  xdotool windowfocus --sync "$window" key KP_8
+  for i in $(seq 20); do
+    stable "$picture" || fail "the About page never stood still"
+    [ "$(compare -metric AE "$work/menu.png" "$picture" null: 2>&1 || true)" != "0" ] && break
+    sleep 0.5
+  done
+  [ "$(compare -metric AE "$work/menu.png" "$picture" null: 2>&1 || true)" != "0" ] || fail "key 8 did not open the About page"
+  stop_program
+  exit 0
   ;;
 _run)
   # _run DEB ROOT FILE ENV...: starts the program in ROOT, waits for FILE
