@@ -57,22 +57,27 @@ run_read_only() {
 start_program() {
   local root=$1
   shift
-  local runtime=$work/runtime-$RANDOM
-  mkdir -m 700 -p "$runtime"
-  local exec_line
+  local exec_line attempt i
   exec_line=$(sed -n 's/^Exec=//p' "$root/usr/share/applications/vorlix.desktop")
-  env -i PATH="$root/usr/bin:/usr/bin:/bin" DISPLAY="$DISPLAY" ${XAUTHORITY:+XAUTHORITY="$XAUTHORITY"} \
-    LANG=C.UTF-8 XDG_RUNTIME_DIR="$runtime" "$@" $exec_line >"$work/out" 2>&1 &
-  program=$!
-  pids+=("$program")
-  # Asked again and again: a search fails outright when some other window
-  # on the display vanishes while it looks.
-  local i
-  for i in $(seq 120); do
-    kill -0 "$program" 2>/dev/null || break
-    window=$(xdotool search --onlyvisible --pid "$program" --name "$title" 2>/dev/null | head -1) &&
-      [ -n "$window" ] && return 0
-    sleep 0.5
+  # A display under load refuses a connection now and then: that start, and
+  # only that, is tried again.
+  for attempt in 1 2 3; do
+    local runtime=$work/runtime-$RANDOM
+    mkdir -m 700 -p "$runtime"
+    env -i PATH="$root/usr/bin:/usr/bin:/bin" DISPLAY="$DISPLAY" ${XAUTHORITY:+XAUTHORITY="$XAUTHORITY"} \
+      LANG=C.UTF-8 XDG_RUNTIME_DIR="$runtime" "$@" $exec_line >"$work/out" 2>&1 &
+    program=$!
+    pids+=("$program")
+    # Asked again and again: a search fails outright when some other window
+    # on the display vanishes while it looks.
+    for i in $(seq 120); do
+      kill -0 "$program" 2>/dev/null || break
+      window=$(xdotool search --onlyvisible --pid "$program" --name "$title" 2>/dev/null | head -1) &&
+        [ -n "$window" ] && return 0
+      sleep 0.5
+    done
+    wait "$program" 2>/dev/null || true
+    grep -q "cannot open display" "$work/out" || break
   done
   cat "$work/out" >&2
   fail "no window titled $title"

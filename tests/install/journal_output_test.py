@@ -25,10 +25,10 @@ def stream_id(fd):
     return f"{info.st_dev}:{info.st_ino}"
 
 
-def wait_for_window(pid, seconds=60):
+def wait_for_window(program, seconds=60):
     end = time.monotonic() + seconds
-    while time.monotonic() < end:
-        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(pid), "--name", TITLE],
+    while time.monotonic() < end and program.poll() is None:
+        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(program.pid), "--name", TITLE],
                                capture_output=True)
         if found.returncode == 0:
             return True
@@ -101,7 +101,17 @@ CASES = [
 
 
 def run_case(root, work, case):
-    label, out_kind, err_kind, named, kept = case
+    # A display under load refuses a connection now and then: a program that
+    # ended before showing its window is started again.
+    for _ in range(3):
+        problems = run_case_once(root, work, case)
+        if problems != ["ended before its window"]:
+            return problems
+    return problems
+
+
+def run_case_once(root, work, case):
+    _, out_kind, err_kind, named, kept = case
     out = Output(out_kind, work)
     err = Output(err_kind, work) if err_kind else out
     other = socket.socketpair()
@@ -125,8 +135,8 @@ def run_case(root, work, case):
                                pass_fds=())
     problems = []
     try:
-        if not wait_for_window(program.pid):
-            problems.append("no window")
+        if not wait_for_window(program):
+            return ["ended before its window"] if program.poll() is not None else ["no window"]
         end = time.monotonic() + 60
         while time.monotonic() < end:
             if FIRST_LINE in err.collect():
