@@ -1,6 +1,9 @@
 // The Linux program: a GTK main window of 1200x700 holding the engine's web
 // window, started in the same order as on Windows.
+#include <glib-unix.h>
 #include <gtk/gtk.h>
+
+#include <csignal>
 
 #include "app/shell_state.h"
 #include "app/startup.h"
@@ -23,6 +26,24 @@ gboolean OnKeyPress(GtkWidget*, GdkEventKey* event, gpointer) {
 }
 
 void OnMainWindowDestroy(GtkWidget*, gpointer) { PostQuit(); }
+
+// A log-out (SIGHUP), Ctrl+C (SIGINT) or kill (SIGTERM) ends the program as
+// closing its window does: from the main loop, with exit code 0, so the
+// database is closed and the engine's processes end with the host.
+gboolean OnEndSignal(gpointer) {
+  if (MainWindow) {
+    GtkWidget* window = static_cast<GtkWidget*>(MainWindow);
+    MainWindow = nullptr;
+    gtk_widget_destroy(window);
+  } else {
+    PostQuit();
+  }
+  return G_SOURCE_CONTINUE;
+}
+
+void EndOnSignals() {
+  for (const int signal : {SIGTERM, SIGINT, SIGHUP}) g_unix_signal_add(signal, OnEndSignal, nullptr);
+}
 
 bool StartMainWindow() {
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
@@ -61,6 +82,7 @@ int main(int argc, char** argv) {
   using namespace vorlix;
   platform::KeepDiagnosticsOutOfJournal();
   gtk_init(&argc, &argv);  // the command line is otherwise ignored
+  EndOnSignals();
   platform::InstallGtkUi();
   if (platform::AcquireSingleInstance(u"vorlix") == platform::InstanceGuard::AlreadyRunning) {
     platform::ShowMessageBox(u"您已经运行了一个程序，请勿重复运行!", u"警告");

@@ -19,7 +19,8 @@
 #include <vector>
 
 #include "app/webview_api.h"
-#include "engines/webkit/host_channel.h"
+#include "engines/webkit/engine_state.h"
+#include "engines/webkit/process_life.h"
 #include "engines/webkit/wire.h"
 #include "platform/user_folders_linux.h"
 #include "platform/utf.h"
@@ -34,38 +35,33 @@ VORLIX_WEBVIEW_ENTRY_POINTS(WEBKIT_ENGINE_DECLARE)
 #undef WEBKIT_ENGINE_DECLARE
 }
 
-struct wkeWebViewObject {
-  WebKitWebView* widget = nullptr;  // null once destroyed
-  wkeLoadUrlBeginCallback urlBegin = nullptr;
-  void* urlBeginParam = nullptr;
-  wkeWindowDestroyCallback onDestroy = nullptr;
-  void* onDestroyParam = nullptr;
-  // A navigation this engine started itself: neither announced nor taken over.
-  std::string ownLoad;
-  // A main document already announced while its navigation was decided: the
-  // web process's request for it is not announced a second time.
-  std::string announced;
-  // The developer tools: the callback waiting for them to show.
-  bool inspectorHooked = false;
-  bool devtoolsPending = false;
-  wkeShowDevtoolsCallback devtoolsCallback = nullptr;
-  void* devtoolsParam = nullptr;
-  guint devtoolsWatch = 0;
-};
-
-struct wkeNetJobObject {
-  std::string mime;
-  const void* data = nullptr;
-  std::size_t length = 0;
-};
-
-struct jsExecStateObject {
-  std::uint32_t serial = 0;             // tells its values from another call's
-  std::vector<std::u16string> args;     // the arguments' texts
-  std::vector<std::u16string> strings;  // made by jsStringW during the call
-};
-
 namespace webkit_engine {
+
+Engine& State() {
+  static auto* engine = new Engine;
+  return *engine;
+}
+
+void Complain(const std::string& message) { std::fprintf(stderr, "webview: %s\n", message.c_str()); }
+
+void ReleaseLent() {
+  State().narrowLent.clear();
+  State().narrowLent.shrink_to_fit();
+  State().wideLent.clear();
+  State().wideLent.shrink_to_fit();
+}
+
+bool StartsWith(const std::string& text, const char* prefix) {
+  return text.compare(0, std::strlen(prefix), prefix) == 0;
+}
+
+wkeWebViewObject* FindPage(std::uint64_t pageId) {
+  for (const auto& known : State().views) {
+    if (known->widget && webkit_web_view_get_page_id(known->widget) == pageId) return known.get();
+  }
+  return nullptr;
+}
+
 namespace {
 
 // A script value: a tag in the top byte; strings and arguments also carry
@@ -83,48 +79,6 @@ std::uint32_t SerialOf(jsValue value) {
   return static_cast<std::uint32_t>((static_cast<std::uint64_t>(value) >> 32) & 0xffffffu);
 }
 
-struct Binding {
-  std::string name;
-  jsNativeFunction function = nullptr;
-  unsigned declared = 0;
-};
-
-// An answered request, kept until the package scheme has served it; the
-// host keeps the bytes for the whole run, so they are not copied.
-struct Answer {
-  std::string mime;
-  const void* data = nullptr;
-  std::size_t length = 0;
-};
-
-struct Engine {
-  WebKitWebContext* context = nullptr;
-  HostChannel channel;
-  std::vector<Binding> bindings;
-  std::vector<std::unique_ptr<wkeWebViewObject>> views;  // kept to the end: the host may still hold one
-  std::map<std::string, Answer> answers;                 // by package address, after the scheme
-  std::string narrowLent;
-  std::u16string wideLent;
-  jsExecStateObject* currentCall = nullptr;
-  wkeNetJobObject* currentJob = nullptr;
-  std::uint32_t nextSerial = 0;
-};
-
-// Never destroyed: WebKit may call in while the process ends.
-Engine& State() {
-  static auto* engine = new Engine;
-  return *engine;
-}
-
-void Complain(const std::string& message) { std::fprintf(stderr, "webview: %s\n", message.c_str()); }
-
-void ReleaseLent() {
-  State().narrowLent.clear();
-  State().narrowLent.shrink_to_fit();
-  State().wideLent.clear();
-  State().wideLent.shrink_to_fit();
-}
-
 // Every entry point: lent texts end here, and nothing unwinds into the host.
 template <typename Body>
 auto EngineCall(const char* name, Body&& body) noexcept -> decltype(body()) {
@@ -140,24 +94,11 @@ auto EngineCall(const char* name, Body&& body) noexcept -> decltype(body()) {
   if constexpr (!std::is_void_v<Result>) return Result{};
 }
 
-bool StartsWith(const std::string& text, const char* prefix) {
-  return text.compare(0, std::strlen(prefix), prefix) == 0;
-}
-
 wkeWebViewObject* FindView(wkeWebView view, const char* caller) {
   for (const auto& known : State().views) {
     if (known.get() == view) return known.get();
   }
   Complain(std::string(caller) + ": not a view of this engine");
-  return nullptr;
-}
-
-// The web view whose page the extension speaks for; other pages (the
-// inspector's) get nothing from the host.
-wkeWebViewObject* FindPage(std::uint64_t pageId) {
-  for (const auto& known : State().views) {
-    if (known->widget && webkit_web_view_get_page_id(known->widget) == pageId) return known.get();
-  }
   return nullptr;
 }
 
@@ -379,6 +320,12 @@ gboolean LoadAnsweredDocument(gpointer data) {
   return G_SOURCE_REMOVE;
 }
 
+// Outside the decision too, for the same reason.
+gboolean ReloadFromErrorPage(gpointer data) {
+  ReloadPage(static_cast<wkeWebViewObject*>(data));
+  return G_SOURCE_REMOVE;
+}
+
 gboolean OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                         gpointer data) {
   if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
@@ -387,6 +334,11 @@ gboolean OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPo
       webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
   const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
   const std::string url = uri ? uri : "";
+  if (url == kReloadAddress) {
+    webkit_policy_decision_ignore(decision);
+    g_idle_add(ReloadFromErrorPage, view);
+    return TRUE;
+  }
   if (!view->ownLoad.empty() && url == view->ownLoad) {
     view->ownLoad.clear();
     return FALSE;
@@ -406,17 +358,16 @@ gboolean OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPo
 
 void OnLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
   auto* view = static_cast<wkeWebViewObject*>(data);
-  if (event == WEBKIT_LOAD_COMMITTED) view->announced.clear();
-}
-
-void OnProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer) {
-  Complain(reason == WEBKIT_WEB_PROCESS_CRASHED ? "the web process crashed" : "the web process was ended");
+  if (event != WEBKIT_LOAD_COMMITTED) return;
+  view->announced.clear();
+  NoteCommitted(view);
 }
 
 void OnWidgetDestroyed(GtkWidget* widget, gpointer data) {
   auto* view = static_cast<wkeWebViewObject*>(data);
   g_signal_handlers_disconnect_by_data(widget, data);  // once only
   view->widget = nullptr;
+  ForgetPageLife(view);
   view->devtoolsPending = false;
   if (view->devtoolsWatch) {
     g_source_remove(view->devtoolsWatch);
@@ -615,7 +566,7 @@ wkeWebView WKE_CALL wkeCreateWebWindow(int type, wkeWindowHandle parent, int x, 
     }
     g_signal_connect(widget, "decide-policy", G_CALLBACK(webkit_engine::OnDecidePolicy), view);
     g_signal_connect(widget, "load-changed", G_CALLBACK(webkit_engine::OnLoadChanged), view);
-    g_signal_connect(widget, "web-process-terminated", G_CALLBACK(webkit_engine::OnProcessTerminated), view);
+    g_signal_connect(widget, "web-process-terminated", G_CALLBACK(webkit_engine::OnWebProcessTerminated), view);
     g_signal_connect(widget, "destroy", G_CALLBACK(webkit_engine::OnWidgetDestroyed), view);
     gtk_widget_show(widget);
     // Keys typed into the host's window reach the page from the start.
@@ -636,6 +587,7 @@ void WKE_CALL wkeLoadHTML(wkeWebView view, const char* html) {
     g_free(cwd);
     known->ownLoad = base;
     known->announced = base;
+    webkit_engine::RememberHostDocument(known, html ? html : "", base);
     webkit_web_view_load_html(known->widget, html ? html : "", base.c_str());
   });
 }

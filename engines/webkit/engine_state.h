@@ -1,0 +1,93 @@
+// What the engine's parts share: the objects behind the host's handles and
+// the engine's one process-wide state, used on the GTK main thread only.
+#pragma once
+
+#include <webkit2/webkit2.h>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/webview_api.h"
+#include "engines/webkit/host_channel.h"
+#include "engines/webkit/process_life.h"
+
+struct wkeWebViewObject {
+  WebKitWebView* widget = nullptr;  // null once destroyed
+  wkeLoadUrlBeginCallback urlBegin = nullptr;
+  void* urlBeginParam = nullptr;
+  wkeWindowDestroyCallback onDestroy = nullptr;
+  void* onDestroyParam = nullptr;
+  // A navigation this engine started itself: neither announced nor taken over.
+  std::string ownLoad;
+  // A main document already announced while its navigation was decided: the
+  // web process's request for it is not announced a second time.
+  std::string announced;
+  // The developer tools: the callback waiting for them to show.
+  bool inspectorHooked = false;
+  bool devtoolsPending = false;
+  wkeShowDevtoolsCallback devtoolsCallback = nullptr;
+  void* devtoolsParam = nullptr;
+  guint devtoolsWatch = 0;
+  webkit_engine::PageLife life;
+};
+
+struct wkeNetJobObject {
+  std::string mime;
+  const void* data = nullptr;
+  std::size_t length = 0;
+};
+
+struct jsExecStateObject {
+  std::uint32_t serial = 0;             // tells its values from another call's
+  std::vector<std::u16string> args;     // the arguments' texts
+  std::vector<std::u16string> strings;  // made by jsStringW during the call
+};
+namespace webkit_engine {
+
+struct Binding {
+  std::string name;
+  jsNativeFunction function = nullptr;
+  unsigned declared = 0;
+};
+
+// An answered request, kept until the package scheme has served it; the
+// host keeps the bytes for the whole run, so they are not copied.
+struct Answer {
+  std::string mime;
+  const void* data = nullptr;
+  std::size_t length = 0;
+};
+
+struct Engine {
+  WebKitWebContext* context = nullptr;
+  HostChannel channel;
+  std::vector<Binding> bindings;
+  std::vector<std::unique_ptr<wkeWebViewObject>> views;  // kept to the end: the host may still hold one
+  std::map<std::string, Answer> answers;                 // by package address, after the scheme
+  std::string narrowLent;
+  std::u16string wideLent;
+  jsExecStateObject* currentCall = nullptr;
+  wkeNetJobObject* currentJob = nullptr;
+  std::uint32_t nextSerial = 0;
+};
+
+
+// Never destroyed: WebKit may call in while the process ends.
+Engine& State();
+
+// One line on standard error, "webview: " first.
+void Complain(const std::string& message);
+
+// Ends the texts lent to the host: every entry point and callback starts with it.
+void ReleaseLent();
+
+bool StartsWith(const std::string& text, const char* prefix);
+
+// The web view whose page the extension speaks for; null for other pages
+// (the inspector's), which get nothing from the host.
+wkeWebViewObject* FindPage(std::uint64_t pageId);
+
+}  // namespace webkit_engine
