@@ -2,6 +2,7 @@
 
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -12,6 +13,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <sstream>
 #include <stdexcept>
@@ -135,6 +138,43 @@ bool WebkitProgram::Running() {
   exited_ = true;
   exitCode_ = WIFEXITED(status) ? static_cast<signed char>(WEXITSTATUS(status)) : 128 + WTERMSIG(status);
   return false;
+}
+
+std::vector<int> WebkitProgram::Children(const std::string& command) const {
+  std::vector<int> children;
+  // The kernel keeps 15 characters of a command's name.
+  const std::string name = command.substr(0, 15);
+  // Processes come and go while the folder is read: readdir takes that in its stride.
+  DIR* proc = opendir("/proc");
+  if (!proc) return children;
+  while (const dirent* entry = readdir(proc)) {
+    const std::string pid = entry->d_name;
+    if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream in("/proc/" + pid + "/stat");
+    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // pid (comm) state ppid ...: the name may hold blanks, so split at its parentheses.
+    const std::string::size_type open = stat.find('('), close = stat.rfind(')');
+    if (open == std::string::npos || close == std::string::npos || close < open) continue;
+    std::istringstream rest(stat.substr(close + 1));
+    std::string state;
+    int parent = 0;
+    rest >> state >> parent;
+    if (parent == pid_ && state != "Z" && stat.substr(open + 1, close - open - 1) == name)
+      children.push_back(std::stoi(pid));
+  }
+  closedir(proc);
+  return children;
+}
+
+int WebkitProgram::WaitForNewChild(const std::string& command, int old) {
+  const auto deadline = Clock::now() + kPatience;
+  while (Clock::now() < deadline && Running()) {
+    for (const int child : Children(command)) {
+      if (child != old) return child;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return 0;
 }
 
 std::vector<Record> WebkitProgram::Records() const {

@@ -56,6 +56,13 @@ class WebkitProgram {
   int pid() const { return pid_; }
   bool Running();
 
+  // The program's own child processes by command name ("WebKitWebProcess"),
+  // so that only this test's processes are touched; those still running.
+  std::vector<int> Children(const std::string& command) const;
+  // Waits until a child of that name other than `old` runs; 0 when none
+  // comes within a minute.
+  int WaitForNewChild(const std::string& command, int old = 0);
+
   // Rows of `records`, in order; empty while the database is not there yet.
   std::vector<Record> Records() const;
   // Waits until a row with `typedesc` exists, calling `meanwhile` between

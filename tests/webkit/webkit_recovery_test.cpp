@@ -1,0 +1,247 @@
+// The program with the WebKit engine when its own processes end: the web
+// process killed (the page comes back and the drills go on into the same
+// database), killed again and again (a page of the engine's own, Enter
+// brings the application back), the network process killed, and the
+// program itself ended by a signal (exit code 0, its processes gone,
+// nothing lost).
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/webkit/webkit_program.h"
+
+namespace vorlix::test {
+namespace {
+
+const char kTitle[] = "沃利克斯数字键练习工具";
+const char kWebProcess[] = "WebKitWebProcess";
+const char kNetworkProcess[] = "WebKitNetworkProcess";
+
+// Every load of the page stores "loaded-N" (N counting the loads); a drill
+// typed and ended with Enter stores "drill-<digits>", and also reads a file
+// the package does not hold (from the disk, through WebKit's network
+// process), stored as "disk-<digits>" with its text.
+const char kDrillPage[] = R"HTML(<!DOCTYPE html><html><head><meta charset="utf-8"><title>drill</title></head>
+<body style="margin:0;background:#fff"><p style="font:32px sans-serif">练习</p><input id="keys">
+<script>
+function record(name, value) { jsTableInsert('records', JSON.stringify({typedesc: name, errstr: value})); }
+record('loaded-' + (jsTableCount('records', "typedesc like 'loaded-%'") + 1), '');
+var keys = document.getElementById('keys');
+keys.focus();
+keys.addEventListener('keydown', function (e) {
+  if (e.key !== 'Enter') return;
+  var digits = keys.value;
+  keys.value = '';
+  record('drill-' + digits, digits);
+  var request = new XMLHttpRequest();
+  request.onload = function () { record('disk-' + digits, request.responseText); };
+  request.onerror = function () { record('disk-' + digits, 'failed'); };
+  request.open('GET', 'disk.txt?' + digits);  // not from the memory cache
+  request.send();
+});
+</script></body></html>)HTML";
+
+std::map<std::string, std::string> DrillFiles() { return {{"tools.html", kDrillPage}}; }
+
+class Recovery : public ::testing::Test {
+ protected:
+  Recovery() : program_(DrillFiles()) {
+    std::filesystem::create_directories(program_.path("source"));
+    WriteFileBytes(program_.path("source/disk.txt"), "from the disk");
+  }
+
+  void StartProgram() {
+    program_.Start();
+    window_ = program_.WaitForWindow(kTitle);
+    ASSERT_NE(window_, 0u) << program_.Stderr();
+    ASSERT_TRUE(program_.WaitForRecord("loaded-1")) << program_.Stderr();
+  }
+
+  // Types digits and Enter into the page; true once its row is stored.
+  bool Drill(const std::string& digits) {
+    RunCommand("xdotool windowfocus --sync " + std::to_string(window_) + " type --delay 20 " + digits);
+    RunCommand("xdotool windowfocus --sync " + std::to_string(window_) + " key Return");
+    return program_.WaitForRecord("drill-" + digits);
+  }
+
+  std::map<std::string, std::string> Rows() const {
+    std::map<std::string, std::string> rows;
+    for (const Record& record : program_.Records()) rows[record.typedesc] = record.errstr;
+    return rows;
+  }
+
+  // Kills the web process that serves this program's page; its pid.
+  int KillWebProcess(int old = 0) {
+    const int web = program_.WaitForNewChild(kWebProcess, old);
+    if (web > 0) kill(web, SIGKILL);
+    return web;
+  }
+
+  // Lines of standard error that start with `prefix`.
+  std::size_t ErrorLines(const std::string& prefix) const {
+    std::istringstream lines(program_.Stderr());
+    std::size_t count = 0;
+    for (std::string line; std::getline(lines, line);) count += line.rfind(prefix, 0) == 0 ? 1 : 0;
+    return count;
+  }
+
+  // Pixels of the window in the error page's own red.
+  std::size_t ErrorPageRed() const {
+    const WindowGeometry geometry = program_.Geometry(window_);
+    const Screenshot shot = TakeScreenshot(program_.path());
+    std::size_t red = 0;
+    for (int y = geometry.y; y < geometry.y + geometry.height; ++y) {
+      for (int x = geometry.x; x < geometry.x + geometry.width; ++x) red += shot.Pixel(x, y) == 0xc0392b;
+    }
+    return red;
+  }
+
+  WebkitProgram program_;
+  unsigned long window_ = 0;
+};
+
+TEST_F(Recovery, AKilledWebProcessBringsThePageBackWithEveryRow) {
+  ASSERT_NO_FATAL_FAILURE(StartProgram());
+  ASSERT_TRUE(Drill("123")) << program_.Stderr();
+
+  const int killed = KillWebProcess();
+  ASSERT_GT(killed, 0);
+  ASSERT_TRUE(program_.WaitForRecord("loaded-2")) << program_.Stderr();
+  EXPECT_NE(program_.WaitForNewChild(kWebProcess, killed), 0);
+  // One line says why, and which page came back.
+  EXPECT_EQ(ErrorLines("webview: the web process"), 1u) << program_.Stderr();
+  EXPECT_EQ(ErrorLines("webview: the web process crashed: reloading file://" + program_.path("source/tools.html")),
+            1u)
+      << program_.Stderr();
+
+  // The next calls work, into the same database, which kept its rows.
+  ASSERT_TRUE(Drill("456")) << program_.Stderr();
+  ASSERT_TRUE(program_.WaitForRecord("disk-456"));
+  const std::map<std::string, std::string> rows = Rows();
+  EXPECT_EQ(rows.count("drill-123"), 1u);
+  EXPECT_EQ(rows.count("loaded-1"), 1u);
+  EXPECT_EQ(rows.at("drill-456"), "456");
+  EXPECT_EQ(rows.at("disk-456"), "from the disk");
+
+  ASSERT_TRUE(WebkitProgram::RequestClose(window_));
+  EXPECT_EQ(program_.WaitForExit(), 0);
+}
+
+TEST_F(Recovery, AKilledNetworkProcessIsStartedAgainForTheNextLoad) {
+  ASSERT_NO_FATAL_FAILURE(StartProgram());
+  ASSERT_TRUE(Drill("12")) << program_.Stderr();
+  ASSERT_TRUE(program_.WaitForRecord("disk-12"));
+
+  const int network = program_.WaitForNewChild(kNetworkProcess);
+  ASSERT_GT(network, 0);
+  kill(network, SIGKILL);
+  // The page goes on; a file from the disk needs a network process again.
+  ASSERT_TRUE(Drill("34")) << program_.Stderr();
+  ASSERT_TRUE(program_.WaitForRecord("disk-34")) << program_.Stderr();
+  EXPECT_EQ(Rows()["disk-34"], "from the disk");
+  EXPECT_NE(program_.WaitForNewChild(kNetworkProcess, network), 0);
+  // And a reload, which the web process's end brings, works with it.
+  ASSERT_GT(KillWebProcess(), 0);
+  ASSERT_TRUE(program_.WaitForRecord("loaded-2")) << program_.Stderr();
+  ASSERT_TRUE(Drill("56")) << program_.Stderr();
+
+  ASSERT_TRUE(WebkitProgram::RequestClose(window_));
+  EXPECT_EQ(program_.WaitForExit(), 0);
+}
+
+TEST_F(Recovery, ACrashLoopEndsAtTheErrorPageAndEnterBringsTheApplicationBack) {
+  ASSERT_NO_FATAL_FAILURE(StartProgram());
+  ASSERT_TRUE(Drill("789")) << program_.Stderr();
+
+  // Three ends within a minute: two reloads, then the error page. Each
+  // process is killed once its page is up: one killed while WebKit still
+  // waits for it to report its pid ends the program inside WebKit's launcher.
+  int web = 0;
+  for (int end = 0; end < 3; ++end) {
+    web = KillWebProcess(web);
+    ASSERT_GT(web, 0) << "end " << end;
+    if (end < 2) ASSERT_TRUE(program_.WaitForRecord("loaded-" + std::to_string(end + 2))) << program_.Stderr();
+  }
+  EXPECT_EQ(ErrorLines("webview: the web process crashed: reloading"), 2u) << program_.Stderr();
+  std::size_t red = 0;
+  for (int attempt = 0; attempt < 100 && red < 500; ++attempt) {
+    RunCommand("xdotool windowraise " + std::to_string(window_));
+    red = ErrorPageRed();
+    if (red < 500) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  EXPECT_GE(red, 500u) << program_.Stderr();
+  EXPECT_EQ(ErrorLines("webview: the web process crashed, 3 times within a minute: showing the error page"), 1u)
+      << program_.Stderr();
+  // The error page stays: nothing is reloaded behind it.
+  const std::size_t loads = [&] {
+    std::size_t n = 0;
+    for (const auto& [name, value] : Rows()) n += name.rfind("loaded-", 0) == 0;
+    return n;
+  }();
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  std::size_t loadsLater = 0;
+  for (const auto& [name, value] : Rows()) loadsLater += name.rfind("loaded-", 0) == 0;
+  EXPECT_EQ(loadsLater, loads);
+
+  RunCommand("xdotool windowfocus --sync " + std::to_string(window_) + " key Return");
+  ASSERT_TRUE(program_.WaitForRecord("loaded-" + std::to_string(loads + 1))) << program_.Stderr();
+  ASSERT_TRUE(Drill("1011")) << program_.Stderr();
+  EXPECT_EQ(Rows().count("drill-789"), 1u);
+  EXPECT_LT(ErrorPageRed(), 500u);
+
+  ASSERT_TRUE(WebkitProgram::RequestClose(window_));
+  EXPECT_EQ(program_.WaitForExit(), 0);
+}
+
+// Whether a process has ended (or is only a zombie left to its parent).
+bool Gone(int pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string field;
+  return !(stat >> field >> field >> field) || field == "Z" || field == "X";
+}
+
+TEST(EndingBySignal, EndsAsClosingTheWindowDoes) {
+  for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE(strsignal(signal));
+    WebkitProgram program(DrillFiles());
+    program.Start();
+    const unsigned long window = program.WaitForWindow(kTitle);
+    ASSERT_NE(window, 0u) << program.Stderr();
+    ASSERT_TRUE(program.WaitForRecord("loaded-1")) << program.Stderr();
+    RunCommand("xdotool windowfocus --sync " + std::to_string(window) + " type --delay 20 42");
+    RunCommand("xdotool windowfocus --sync " + std::to_string(window) + " key Return");
+    ASSERT_TRUE(program.WaitForRecord("drill-42")) << program.Stderr();
+    std::vector<int> children = program.Children(kWebProcess);
+    const std::vector<int> network = program.Children(kNetworkProcess);
+    children.insert(children.end(), network.begin(), network.end());
+    ASSERT_FALSE(children.empty());
+
+    kill(program.pid(), signal);
+    EXPECT_EQ(program.WaitForExit(), 0) << program.Stderr();
+    // WebKit's processes follow within a second.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    bool allGone = false;
+    while (!allGone && std::chrono::steady_clock::now() < deadline) {
+      allGone = true;
+      for (const int child : children) allGone = allGone && Gone(child);
+      if (!allGone) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(allGone);
+    bool found = false;
+    for (const Record& record : program.Records()) found = found || record.typedesc == "drill-42";
+    EXPECT_TRUE(found);
+  }
+}
+
+}  // namespace
+}  // namespace vorlix::test
