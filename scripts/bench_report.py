@@ -119,6 +119,22 @@ def main():
                 gtk = b["gtk_ms"]
                 t.row("  of which GTK's own start", gtk, b["real_time"] - key, "ms", "start minus key")
                 t.row("  start minus key and GTK's start", b["real_time"] - key - gtk, 50.0, "ms", "the 50 ms allowance")
+
+    b = bench("BM_WebkitStart/9", "WebKit start and memory")
+    if b:
+        t.row("WebKit start, exec to the page's first frame", b["ours_frame_ms"], b["peer_frame_ms"], "ms",
+              "bare WebKitGTK view", ("<=1.00", lambda r: r <= 1.0))
+        t.row("  to its first animation frame after load", b["ours_load_ms"], b["peer_load_ms"], "ms",
+              "bare WebKitGTK view", ("<=1.00", lambda r: r <= 1.0))
+        t.row("WebKit memory, PSS of all processes at 3 s", b["ours_pss_mib"], b["peer_pss_mib"], "MiB",
+              "bare WebKitGTK view", ("<=0.85", lambda r: r <= 0.85))
+        for kind in ("host", "web", "network"):
+            t.row("  of which the %s process%s" % (kind, "es" if kind == "web" else ""), b["ours_%s_mib" % kind],
+                  b["peer_%s_mib" % kind], "MiB", "the peer's")
+    b = bench("BM_WebkitCall", "WebKit call round trip")
+    if b:
+        t.row("WebKit call round trip, jsSetJson in a page", b["call_us"], 40.0, "us", "goal 40 us",
+              ("<=1.00", lambda r: r <= 1.0))
     t.print()
 
 

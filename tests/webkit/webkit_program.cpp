@@ -113,7 +113,12 @@ void WebkitProgram::Start() {
   const std::string err = path("stderr.txt");
   pid_ = fork();
   if (pid_ < 0) throw std::runtime_error("fork failed");
-  if (pid_ != 0) return;
+  if (pid_ != 0) {
+    // A program folder may be started again once its last run has ended.
+    exited_ = false;
+    exitCode_ = -1000;
+    return;
+  }
   // The program must find its files through its own path, not the caller's folder.
   if (chdir(runtime.c_str()) != 0) _exit(120);
   setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
