@@ -4,6 +4,7 @@
 #include <gtk/gtk.h>
 
 #include <csignal>
+#include <thread>
 
 #include "app/shell_state.h"
 #include "app/startup.h"
@@ -55,7 +56,16 @@ bool StartMainWindow() {
   gtk_widget_show(window);
 
   std::u16string programDir;
-  if (!StartProgramFolder(programDir)) return false;
+  EnterProgramFolder(programDir);
+  // The key derivation and the loading of the engine's libraries, each
+  // tens of milliseconds, overlap: the database opens on a thread of its
+  // own while the engine library is only loaded here, none of its entry
+  // points called before the database is open.
+  bool opened = false;
+  std::thread database([&opened, &programDir] { opened = OpenProgramDatabase(programDir); });
+  platform::LoadSharedLibrary(EngineLibraryPath(programDir));  // loaded again by StartWebView
+  database.join();
+  if (!DatabaseOpened(opened)) return false;
   int width = 0;
   int height = 0;
   gtk_window_get_size(GTK_WINDOW(window), &width, &height);

@@ -42,14 +42,26 @@ std::u16string EngineLibraryPath(const std::u16string& programDir) {
 }
 
 bool StartProgramFolder(std::u16string& programDir) {
+  EnterProgramFolder(programDir);
+  return DatabaseOpened(OpenProgramDatabase(programDir));
+}
+
+void EnterProgramFolder(std::u16string& programDir) {
   programDir = ProgramDirectoryOf(platform::ProgramPath());
   platform::ChangeDirectory(programDir);  // a failure shows later, as a missing file
   platform::RecordProgramDirectory(programDir);
+}
+
+bool OpenProgramDatabase(const std::u16string& programDir) {
   // Beside the program by its bare name where it can be, as it always was;
   // with no folder of the user's either, the program folder's error shows.
   const std::u16string dataDir = platform::UserDataFolder(programDir, NarrowToWide(dbFileName));
   const bool elsewhere = !dataDir.empty() && dataDir != programDir;
-  if (!(elsewhere ? OpenUserDatabaseAt(platform::Utf16ToUtf8(dataDir + u"/") + dbFileName) : OpenUserDatabase())) {
+  return elsewhere ? OpenUserDatabaseAt(platform::Utf16ToUtf8(dataDir + u"/") + dbFileName) : OpenUserDatabase();
+}
+
+bool DatabaseOpened(bool opened) {
+  if (!opened) {
     platform::ShowMessageBox(NarrowToWide(LastDatabaseError()), u"警告");
     return false;
   }

@@ -22,6 +22,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "bench/process_tree.h"
@@ -129,7 +130,7 @@ struct Starter {
   std::function<void(int pid)> end;
 };
 
-StartRun MeasureStart(Screen& screen, const Starter& starter) {
+StartRun MeasureStart(Screen& screen, const Starter& starter, bool memory) {
   StartRun run;
   // The last run's window must be gone, or its frame would be taken for this one's.
   for (int wait = 0; wait < 500 && screen.Pixel(kBackgroundX, kBackgroundY) == kBackground; ++wait)
@@ -157,8 +158,10 @@ StartRun MeasureStart(Screen& screen, const Starter& starter) {
     run.ok = true;
     run.firstFrameMs = std::chrono::duration<double, std::milli>(firstFrame - start).count();
     run.afterLoadMs = std::chrono::duration<double, std::milli>(afterLoad - start).count();
-    std::this_thread::sleep_until(firstFrame + std::chrono::seconds(3));
-    run.processes = ProcessTree(pid);
+    if (memory) {
+      std::this_thread::sleep_until(firstFrame + std::chrono::seconds(3));
+      run.processes = ProcessTree(pid);
+    }
   }
   const std::vector<ProcessMemory> tree = ProcessTree(pid);
   starter.end(pid);
@@ -218,7 +221,9 @@ double PssMib(const StartRun& run, const std::string& kind) {
 }
 
 // Alternating runs of ours and the peer's, after one unmeasured start of
-// each (ours makes its database and both their caches then).
+// each (ours makes its database and both their caches then); the memory in
+// the first pairs only, which wait their three seconds.
+constexpr int kMemoryPairs = 5;
 void BM_WebkitStart(benchmark::State& state) {
   const int pairs = static_cast<int>(state.range(0));
   const test::TempDir home;
@@ -245,11 +250,12 @@ void BM_WebkitStart(benchmark::State& state) {
     state.SkipWithError("no X display");
     return;
   }
-  std::vector<StartRun> oursRuns, peerRuns;
+  std::vector<StartRun> oursRuns, peerRuns, oursMemory, peerMemory;
   for (auto _ : state) {
     for (int run = -1; run < pairs; ++run) {
-      StartRun a = MeasureStart(screen, oursStarter);
-      StartRun b = MeasureStart(screen, peerStarter);
+      const bool memory = run < kMemoryPairs;
+      StartRun a = MeasureStart(screen, oursStarter, memory);
+      StartRun b = MeasureStart(screen, peerStarter, memory);
       if (!a.ok || !b.ok) {
         state.SkipWithError(((a.ok ? "the peer: " + b.error : "ours: " + a.error) + " " + ours.Stderr().substr(0, 200)).c_str());
         return;
@@ -257,6 +263,10 @@ void BM_WebkitStart(benchmark::State& state) {
       if (run >= 0) {
         oursRuns.push_back(a);
         peerRuns.push_back(b);
+        if (memory) {
+          oursMemory.push_back(a);
+          peerMemory.push_back(b);
+        }
       }
     }
     std::vector<double> oursFrame;
@@ -268,15 +278,16 @@ void BM_WebkitStart(benchmark::State& state) {
     for (const StartRun& run : runs) values.push_back(of(run));
     return Median(values);
   };
-  for (const auto& [prefix, runs] : {std::pair{"ours_", &oursRuns}, std::pair{"peer_", &peerRuns}}) {
+  for (const auto& [prefix, runs, memory] : {std::tuple{"ours_", &oursRuns, &oursMemory},
+                                              std::tuple{"peer_", &peerRuns, &peerMemory}}) {
     const std::string p = prefix;
     state.counters[p + "frame_ms"] = median(*runs, [](const StartRun& r) { return r.firstFrameMs; });
     state.counters[p + "load_ms"] = median(*runs, [](const StartRun& r) { return r.afterLoadMs; });
-    state.counters[p + "pss_mib"] = median(*runs, [](const StartRun& r) { return r.PssKb() / 1024.0; });
+    state.counters[p + "pss_mib"] = median(*memory, [](const StartRun& r) { return r.PssKb() / 1024.0; });
     for (const char* kind : {"host", "web", "network"})
-      state.counters[p + kind + "_mib"] = median(*runs, [&](const StartRun& r) { return PssMib(r, kind); });
+      state.counters[p + kind + "_mib"] = median(*memory, [&](const StartRun& r) { return PssMib(r, kind); });
     state.counters[p + "processes"] =
-        median(*runs, [](const StartRun& r) { return static_cast<double>(r.processes.size()); });
+        median(*memory, [](const StartRun& r) { return static_cast<double>(r.processes.size()); });
   }
 }
 
@@ -314,5 +325,5 @@ void BM_WebkitCall(benchmark::State& state) {
 
 using namespace vorlix::bench;
 
-BENCHMARK(BM_WebkitStart)->Arg(9)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WebkitStart)->Arg(15)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WebkitCall)->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);

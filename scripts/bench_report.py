@@ -120,7 +120,7 @@ def main():
                 t.row("  of which GTK's own start", gtk, b["real_time"] - key, "ms", "start minus key")
                 t.row("  start minus key and GTK's start", b["real_time"] - key - gtk, 50.0, "ms", "the 50 ms allowance")
 
-    b = bench("BM_WebkitStart/9", "WebKit start and memory")
+    b = bench("BM_WebkitStart/15", "WebKit start and memory")
     if b:
         t.row("WebKit start, exec to the page's first frame", b["ours_frame_ms"], b["peer_frame_ms"], "ms",
               "bare WebKitGTK view", ("<=1.00", lambda r: r <= 1.0))

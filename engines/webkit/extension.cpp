@@ -27,7 +27,10 @@ void Complain(const std::string& message) {
 // One question, one answer; the web process's main thread waits for it.
 bool Ask(const std::string& question, std::string& answer) {
   if (channel < 0) return false;
-  if (SendFrame(channel, question) && ReceiveFrame(channel, answer)) return true;
+  if (SendFrame(channel, question)) {
+    ReadableSoon(channel, kAnswerSpinMicros);  // the answer is usually there by then
+    if (ReceiveFrame(channel, answer)) return true;
+  }
   Complain("the UI process stopped answering");
   ::close(channel);
   channel = -1;

@@ -110,7 +110,13 @@ bool HostChannel::Serve(Connection& connection) {
   }
   // The handler runs the host's code, which may run a modal dialog; this
   // source is not dispatched again until it returns.
-  return SendFrame(connection.fd, handler_(question));
+  if (!SendFrame(connection.fd, handler_(question))) return false;
+  // A page's calls come in runs: the next one is answered here, still on
+  // the main thread, if it comes at once.
+  for (int more = 1; more < kQuestionsPerWakeUp && ReadableSoon(connection.fd, kNextCallSpinMicros); ++more) {
+    if (!ReceiveFrame(connection.fd, question) || !SendFrame(connection.fd, handler_(question))) return false;
+  }
+  return true;
 }
 
 }  // namespace webkit_engine

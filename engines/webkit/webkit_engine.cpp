@@ -545,6 +545,10 @@ wkeWebView WKE_CALL wkeCreateWebWindow(int type, wkeWindowHandle parent, int x, 
     }
     webkit_engine::SetUpContext();
     WebKitSettings* settings = webkit_settings_new();
+    // Drawn by the CPU: the page is text and boxes, and a GL compositor
+    // (software GL where there is no GPU) costs its web process about half
+    // its memory and the start some time, for no visible difference.
+    webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
     webkit_settings_set_allow_file_access_from_file_urls(settings, TRUE);
     webkit_settings_set_default_charset(settings, "UTF-8");
     GtkWidget* widget = GTK_WIDGET(

@@ -1,8 +1,11 @@
 // Frames and text forms shared by the engine library and its extension.
 #include "engines/webkit/wire.h"
 
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+
+#include <ctime>
 
 #include <cerrno>
 #include <cstring>
@@ -127,6 +130,18 @@ bool SendFrame(int fd, const std::string& body) {
   std::string frame(reinterpret_cast<const char*>(&size), sizeof size);
   frame += body;  // one write: the peer never sees half a header
   return WriteAll(fd, frame.data(), frame.size());
+}
+
+bool ReadableSoon(int fd, long micros) {
+  timespec start{};
+  clock_gettime(CLOCK_MONOTONIC, &start);
+  for (;;) {
+    pollfd ready{fd, POLLIN, 0};
+    if (::poll(&ready, 1, 0) > 0) return true;
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    if ((now.tv_sec - start.tv_sec) * 1000000L + (now.tv_nsec - start.tv_nsec) / 1000 >= micros) return false;
+  }
 }
 
 bool ReceiveFrame(int fd, std::string& body) {

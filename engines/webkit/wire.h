@@ -77,6 +77,20 @@ class FrameReader {
 bool SendFrame(int fd, const std::string& body);
 bool ReceiveFrame(int fd, std::string& body);
 
+// Whether `fd` has something to read within `micros`, looked at without
+// sleeping: a process put to sleep for an answer due in a few microseconds
+// takes far longer than that to wake (most of a call's round trip was the
+// two processes' wake-ups).
+bool ReadableSoon(int fd, long micros);
+
+// How long the extension looks for the answer before it sleeps, and the UI
+// process for a page's next call before it goes back to its main loop.
+constexpr long kAnswerSpinMicros = 100;
+constexpr long kNextCallSpinMicros = 50;
+// At most this many questions are answered without going back to the main
+// loop, so that a page calling in a tight loop does not hold up the window.
+constexpr int kQuestionsPerWakeUp = 64;
+
 // A JSON string literal (as the script engine writes one) to UTF-16, lone
 // surrogates and NULs included; false when it is not a string literal.
 bool JsonStringToUtf16(const std::string& json, std::u16string& text);
