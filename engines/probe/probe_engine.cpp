@@ -5,15 +5,15 @@
 
 #include <cmath>
 #include <cstdio>
-#include <exception>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
-#include <type_traits>
 #include <vector>
 
 #include "app/webview_api.h"
+#include "engines/common/engine_call.h"
+#include "engines/common/lent_texts.h"
 #include "engines/probe/probe_log.h"
 #include "engines/probe/probe_window.h"
 #include "engines/probe/scenario.h"
@@ -22,25 +22,13 @@
 #include "engines/probe/url.h"
 #include "platform/utf.h"
 
-#if defined(_WIN32)
-#define PROBE_EXPORT __declspec(dllexport)
-#else
-#define PROBE_EXPORT __attribute__((visibility("default")))
-#endif
-
 // The variant without this entry point defines it under another name, one
 // the host never looks up.
 #if defined(PROBE_LACKS_CREATE_WEB_WINDOW)
 #define wkeCreateWebWindow probeAbsentCreateWebWindow
 #endif
-
-// Declared from the host's own list, so a signature that drifts from what the
-// host resolves fails to compile here.
-extern "C" {
-#define PROBE_DECLARE_EXPORT(ret, name, params) PROBE_EXPORT ret WKE_CALL name params;
-VORLIX_WEBVIEW_ENTRY_POINTS(PROBE_DECLARE_EXPORT)
-#undef PROBE_DECLARE_EXPORT
-}
+// After the renaming above, which it must see.
+#include "engines/common/engine_exports.h"
 
 struct wkeWebViewObject {
   void* window = nullptr;  // null once destroyed
@@ -81,7 +69,7 @@ struct Engine {
   std::map<std::string, Binding> bindings;
   std::vector<std::unique_ptr<wkeWebViewObject>> views;
   ValueStore values;
-  LentTexts lent;
+  engine_common::LentTexts lent;
   wkeNetJobObject* currentJob = nullptr;
   jsExecStateObject* currentCall = nullptr;
 };
@@ -98,16 +86,8 @@ void Complain(const std::string& message) { std::fprintf(stderr, "webview probe:
 // Every entry point: lent texts end here, and nothing unwinds into the host.
 template <typename Body>
 auto EngineCall(const char* name, Body&& body) noexcept -> decltype(body()) {
-  using Result = decltype(body());
-  try {
-    State().lent.Release();
-    return body();
-  } catch (const std::exception& e) {
-    Complain(std::string(name) + ": " + e.what());
-  } catch (...) {
-    Complain(std::string(name) + ": unknown failure");
-  }
-  if constexpr (!std::is_void_v<Result>) return Result{};
+  return engine_common::GuardedCall(
+      name, [] { State().lent.Release(); }, Complain, std::forward<Body>(body));
 }
 
 wkeWebViewObject* FindView(wkeWebView view, const char* caller) {

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -41,21 +40,5 @@ std::string NumberText(double value);
 // The value's text as a script gives it: UTF-16 for strings, "undefined",
 // "null", "true", "false" and number texts for the rest.
 std::u16string ValueText(const ScriptValue& value);
-
-// Texts lent to the host, valid until the next engine call. Releasing
-// overwrites them before freeing, so a host that keeps a pointer instead of
-// copying reads garbage (or trips AddressSanitizer) rather than the old text.
-class LentTexts {
- public:
-  const char* LendNarrow(const std::string& text);
-  const char16_t* LendWide(const std::u16string& text);
-  void Release();
-
- private:
-  std::unique_ptr<char[]> narrow_;
-  std::size_t narrowSize_ = 0;
-  std::unique_ptr<char16_t[]> wide_;
-  std::size_t wideSize_ = 0;
-};
 
 }  // namespace probe

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/webview_api.h"
+#include "engines/common/lent_texts.h"
 #include "engines/webkit/host_channel.h"
 #include "engines/webkit/process_life.h"
 
@@ -67,8 +68,7 @@ struct Engine {
   std::vector<Binding> bindings;
   std::vector<std::unique_ptr<wkeWebViewObject>> views;  // kept to the end: the host may still hold one
   std::map<std::string, Answer> answers;                 // by package address, after the scheme
-  std::string narrowLent;
-  std::u16string wideLent;
+  engine_common::LentTexts lent;
   jsExecStateObject* currentCall = nullptr;
   wkeNetJobObject* currentJob = nullptr;
   std::uint32_t nextSerial = 0;

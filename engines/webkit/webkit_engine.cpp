@@ -11,29 +11,22 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <exception>
 #include <map>
 #include <memory>
 #include <string>
-#include <type_traits>
 #include <vector>
 
 #include "app/webview_api.h"
+#include "engines/common/engine_call.h"
+#include "engines/common/engine_exports.h"
 #include "engines/webkit/engine_state.h"
+#include "engines/webkit/inspector.h"
+#include "engines/webkit/package_scheme.h"
 #include "engines/webkit/process_life.h"
+#include "engines/webkit/script_values.h"
 #include "engines/webkit/wire.h"
 #include "platform/user_folders_linux.h"
 #include "platform/utf.h"
-
-#define WEBKIT_ENGINE_EXPORT __attribute__((visibility("default")))
-
-// Declared from the host's own list, so a signature that drifts from what the
-// host resolves fails to compile here.
-extern "C" {
-#define WEBKIT_ENGINE_DECLARE(ret, name, params) WEBKIT_ENGINE_EXPORT ret WKE_CALL name params;
-VORLIX_WEBVIEW_ENTRY_POINTS(WEBKIT_ENGINE_DECLARE)
-#undef WEBKIT_ENGINE_DECLARE
-}
 
 namespace webkit_engine {
 
@@ -44,12 +37,7 @@ Engine& State() {
 
 void Complain(const std::string& message) { std::fprintf(stderr, "webview: %s\n", message.c_str()); }
 
-void ReleaseLent() {
-  State().narrowLent.clear();
-  State().narrowLent.shrink_to_fit();
-  State().wideLent.clear();
-  State().wideLent.shrink_to_fit();
-}
+void ReleaseLent() { State().lent.Release(); }
 
 bool StartsWith(const std::string& text, const char* prefix) {
   return text.compare(0, std::strlen(prefix), prefix) == 0;
@@ -64,34 +52,10 @@ wkeWebViewObject* FindPage(std::uint64_t pageId) {
 
 namespace {
 
-// A script value: a tag in the top byte; strings and arguments also carry
-// the call's serial and an index.
-enum class Tag : std::uint8_t { Undefined = 0, Null = 1, Boolean = 2, Number = 3, String = 4, Argument = 5 };
-
-jsValue MakeValue(Tag tag, std::uint32_t low, std::uint32_t serial = 0) {
-  const std::uint64_t bits =
-      (static_cast<std::uint64_t>(tag) << 56) | (static_cast<std::uint64_t>(serial & 0xffffffu) << 32) | low;
-  return static_cast<jsValue>(bits);
-}
-Tag TagOf(jsValue value) { return static_cast<Tag>(static_cast<std::uint64_t>(value) >> 56); }
-std::uint32_t LowOf(jsValue value) { return static_cast<std::uint32_t>(static_cast<std::uint64_t>(value)); }
-std::uint32_t SerialOf(jsValue value) {
-  return static_cast<std::uint32_t>((static_cast<std::uint64_t>(value) >> 32) & 0xffffffu);
-}
-
 // Every entry point: lent texts end here, and nothing unwinds into the host.
 template <typename Body>
 auto EngineCall(const char* name, Body&& body) noexcept -> decltype(body()) {
-  using Result = decltype(body());
-  try {
-    ReleaseLent();
-    return body();
-  } catch (const std::exception& e) {
-    Complain(std::string(name) + ": " + e.what());
-  } catch (...) {
-    Complain(std::string(name) + ": unknown failure");
-  }
-  if constexpr (!std::is_void_v<Result>) return Result{};
+  return engine_common::GuardedCall(name, ReleaseLent, Complain, std::forward<Body>(body));
 }
 
 wkeWebViewObject* FindView(wkeWebView view, const char* caller) {
@@ -145,74 +109,6 @@ std::string AnswerBindings(FrameReader& reader) {
   return answer.bytes();
 }
 
-const std::u16string* TextOfValue(const jsExecStateObject& state, jsValue value) {
-  if (SerialOf(value) != (state.serial & 0xffffffu)) return nullptr;
-  const std::uint32_t index = LowOf(value);
-  if (TagOf(value) == Tag::String && index < state.strings.size()) return &state.strings[index];
-  if (TagOf(value) == Tag::Argument && index < state.args.size()) return &state.args[index];
-  return nullptr;
-}
-
-void WriteResult(const jsExecStateObject& state, jsValue result, FrameWriter& answer) {
-  switch (TagOf(result)) {
-    case Tag::Null:
-      answer.U8(static_cast<std::uint8_t>(ResultKind::Null));
-      return;
-    case Tag::Boolean:
-      answer.U8(static_cast<std::uint8_t>(ResultKind::Boolean)).U8(LowOf(result) != 0 ? 1 : 0);
-      return;
-    case Tag::Number:
-      answer.U8(static_cast<std::uint8_t>(ResultKind::Number)).I32(static_cast<std::int32_t>(LowOf(result)));
-      return;
-    case Tag::String:
-    case Tag::Argument: {
-      const std::u16string* text = TextOfValue(state, result);
-      if (!text && TagOf(result) == Tag::Argument) {
-        answer.U8(static_cast<std::uint8_t>(ResultKind::Undefined));
-        return;
-      }
-      if (!text) {
-        Complain("a bound function returned a value of another call");
-        answer.U8(static_cast<std::uint8_t>(ResultKind::Undefined));
-        return;
-      }
-      answer.U8(static_cast<std::uint8_t>(ResultKind::String)).Wide(*text);
-      return;
-    }
-    case Tag::Undefined:
-      break;
-  }
-  answer.U8(static_cast<std::uint8_t>(ResultKind::Undefined));
-}
-
-std::string AnswerCall(FrameReader& reader) {
-  const wkeWebViewObject* view = FindPage(reader.U64());
-  const std::string name = reader.Text();
-  jsExecStateObject state;
-  const std::uint32_t count = reader.U32();
-  for (std::uint32_t i = 0; i < count && reader.ok(); ++i) state.args.push_back(reader.Wide());
-  FrameWriter answer;
-  const Binding* binding = nullptr;
-  for (const Binding& each : State().bindings) {
-    if (each.name == name) binding = &each;
-  }
-  if (!view || !reader.atEnd() || !binding) {
-    answer.U8(static_cast<std::uint8_t>(ResultKind::Undefined));
-    return answer.bytes();
-  }
-  Engine& engine = State();
-  state.serial = ++engine.nextSerial;
-  jsExecStateObject* outer = engine.currentCall;
-  engine.currentCall = &state;
-  ReleaseLent();
-  const jsNativeFunction function = binding->function;  // the table may grow during the call
-  const jsValue result = function(&state);
-  engine.currentCall = outer;
-  ReleaseLent();
-  WriteResult(state, result, answer);
-  return answer.bytes();
-}
-
 std::string AnswerRequest(FrameReader& reader) {
   wkeWebViewObject* view = FindPage(reader.U64());
   const std::string url = reader.Text();
@@ -256,69 +152,7 @@ std::string AnswerQuestion(const std::string& question) {
   return std::string(1, '\0');  // undefined, no bindings, go on: each question's empty answer
 }
 
-// ---- the package scheme ----
-
-void OnPackageRequest(WebKitURISchemeRequest* request, gpointer) {
-  const std::string uri = webkit_uri_scheme_request_get_uri(request);
-  std::string key = uri.substr(std::strlen(kPackageScheme) + 1);
-  auto found = State().answers.find(key);
-  if (found == State().answers.end() && key.find('#') != std::string::npos) {
-    found = State().answers.find(key.substr(0, key.find('#')));
-  }
-  if (found == State().answers.end()) {
-    GError* error = g_error_new(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "no answer for %s", uri.c_str());
-    webkit_uri_scheme_request_finish_error(request, error);
-    g_error_free(error);
-    return;
-  }
-  const Answer& answer = found->second;
-  GInputStream* stream = answer.length > 0 ? g_memory_input_stream_new_from_data(
-                                                 answer.data, static_cast<gssize>(answer.length), nullptr)
-                                           : g_memory_input_stream_new();
-  WebKitURISchemeResponse* response =
-      webkit_uri_scheme_response_new(stream, static_cast<gint64>(answer.length));
-  if (!answer.mime.empty()) webkit_uri_scheme_response_set_content_type(response, answer.mime.c_str());
-  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
-  // Without it the memory cache answers later pages without asking here.
-  soup_message_headers_append(headers, "Cache-Control", "no-store");
-  // fetch and XHR from a file:// page reach this scheme across origins.
-  soup_message_headers_append(headers, "Access-Control-Allow-Origin", "*");
-  webkit_uri_scheme_response_set_http_headers(response, headers);
-  webkit_uri_scheme_request_finish_with_response(request, response);
-  g_object_unref(response);
-  g_object_unref(stream);
-}
-
 // ---- the web view's signals ----
-
-std::string CharsetOf(const std::string& mime) {
-  const std::string::size_type at = mime.find("charset=");
-  if (at == std::string::npos) return {};
-  std::string charset = mime.substr(at + std::strlen("charset="));
-  const std::string::size_type end = charset.find(';');
-  return end == std::string::npos ? charset : charset.substr(0, end);
-}
-
-struct BytesLoad {
-  wkeWebViewObject* view;
-  std::string url;
-  Answer answer;
-};
-
-// Outside the decision: a load started inside it would re-enter it.
-gboolean LoadAnsweredDocument(gpointer data) {
-  std::unique_ptr<BytesLoad> load(static_cast<BytesLoad*>(data));
-  wkeWebViewObject* view = load->view;
-  if (!view->widget) return G_SOURCE_REMOVE;
-  GBytes* bytes = g_bytes_new_static(load->answer.data, load->answer.length);
-  const std::string mime =
-      load->answer.mime.empty() ? "text/html" : load->answer.mime.substr(0, load->answer.mime.find(';'));
-  const std::string charset = CharsetOf(load->answer.mime);
-  webkit_web_view_load_bytes(view->widget, bytes, mime.c_str(), charset.empty() ? nullptr : charset.c_str(),
-                             load->url.c_str());
-  g_bytes_unref(bytes);
-  return G_SOURCE_REMOVE;
-}
 
 // Outside the decision too, for the same reason.
 gboolean ReloadFromErrorPage(gpointer data) {
@@ -352,7 +186,7 @@ gboolean OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPo
   // Shown under its own file:// address, so location.href and every relative
   // address stay what the page expects.
   view->ownLoad = url;
-  g_idle_add(LoadAnsweredDocument, new BytesLoad{view, url, answer});
+  ShowAnsweredDocument(view, url, answer);
   return TRUE;
 }
 
@@ -368,69 +202,11 @@ void OnWidgetDestroyed(GtkWidget* widget, gpointer data) {
   g_signal_handlers_disconnect_by_data(widget, data);  // once only
   view->widget = nullptr;
   ForgetPageLife(view);
-  view->devtoolsPending = false;
-  if (view->devtoolsWatch) {
-    g_source_remove(view->devtoolsWatch);
-    view->devtoolsWatch = 0;
-  }
+  ForgetDevtools(view);
   if (view->onDestroy) {
     ReleaseLent();
     view->onDestroy(view, view->onDestroyParam);
   }
-}
-
-// The callback of the last wkeShowDevtools, called once the inspector's own
-// view is on screen: from its "map" (before any of it is drawn) or else from
-// a check every 50 ms.
-void DevtoolsShown(wkeWebViewObject* view) {
-  if (view->devtoolsWatch) {
-    g_source_remove(view->devtoolsWatch);
-    view->devtoolsWatch = 0;
-  }
-  if (!view->devtoolsPending) return;
-  view->devtoolsPending = false;
-  if (view->devtoolsCallback) {
-    ReleaseLent();
-    view->devtoolsCallback(view, view->devtoolsParam);
-  }
-}
-
-void OnInspectorMapped(GtkWidget*, gpointer data) { DevtoolsShown(static_cast<wkeWebViewObject*>(data)); }
-
-// WebKit docks the inspector into the web view ("attach") or, once the user
-// has detached it, gives it a window ("open-window"); either way its view
-// exists when the signal comes.
-gboolean OnInspectorPlaced(WebKitWebInspector* inspector, gpointer data) {
-  auto* view = static_cast<wkeWebViewObject*>(data);
-  WebKitWebViewBase* inspectorView = webkit_web_inspector_get_web_view(inspector);
-  if (inspectorView && !g_object_get_data(G_OBJECT(inspectorView), "vorlix-webview-mapped")) {
-    g_object_set_data(G_OBJECT(inspectorView), "vorlix-webview-mapped", view);
-    g_signal_connect(inspectorView, "map", G_CALLBACK(OnInspectorMapped), view);
-  }
-  return FALSE;  // WebKit places it itself
-}
-
-gboolean ShowInspector(gpointer data) {
-  auto* view = static_cast<wkeWebViewObject*>(data);
-  if (view->widget) webkit_web_inspector_show(webkit_web_view_get_inspector(view->widget));
-  return G_SOURCE_REMOVE;
-}
-
-// For an inspector already open, or attached rather than in a window.
-gboolean CheckDevtoolsShown(gpointer data) {
-  auto* view = static_cast<wkeWebViewObject*>(data);
-  if (!view->widget) {
-    view->devtoolsWatch = 0;
-    return G_SOURCE_REMOVE;
-  }
-  WebKitWebViewBase* inspectorView =
-      webkit_web_inspector_get_web_view(webkit_web_view_get_inspector(view->widget));
-  if (inspectorView && gtk_widget_get_mapped(GTK_WIDGET(inspectorView))) {
-    view->devtoolsWatch = 0;  // this source ends with its return
-    DevtoolsShown(view);
-    return G_SOURCE_REMOVE;
-  }
-  return G_SOURCE_CONTINUE;
 }
 
 // The engine's storage and cache belong to the program, not to the user's
@@ -479,27 +255,6 @@ void SetUpContext() {
   // to the disk; CORS-enabled for fetch and XHR from file:// pages.
   webkit_security_manager_register_uri_scheme_as_local(security, kPackageScheme);
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security, kPackageScheme);
-}
-
-std::u16string TextOf(jsExecState es, jsValue value) {
-  switch (TagOf(value)) {
-    case Tag::Null:
-      return u"null";
-    case Tag::Boolean:
-      return LowOf(value) ? u"true" : u"false";
-    case Tag::Number:
-      return platform::Utf8ToUtf16(std::to_string(static_cast<std::int32_t>(LowOf(value))));
-    case Tag::String:
-    case Tag::Argument:
-      if (es) {
-        if (const std::u16string* text = TextOfValue(*es, value)) return *text;
-      }
-      if (TagOf(value) == Tag::String) Complain("a string value of another call");
-      break;  // a missing argument reads as undefined
-    case Tag::Undefined:
-      break;
-  }
-  return u"undefined";
 }
 
 bool IsCurrentCall(jsExecState es, const char* caller) {
@@ -668,23 +423,7 @@ void WKE_CALL wkeShowDevtools(wkeWebView view, const wkeWChar*, wkeShowDevtoolsC
                               void* param) {
   EngineCall("wkeShowDevtools", [&] {
     wkeWebViewObject* known = webkit_engine::FindView(view, "wkeShowDevtools");
-    if (!known || !known->widget) return;
-    webkit_settings_set_enable_developer_extras(webkit_web_view_get_settings(known->widget), TRUE);
-    WebKitWebInspector* inspector = webkit_web_view_get_inspector(known->widget);
-    if (!known->inspectorHooked) {
-      known->inspectorHooked = true;
-      g_signal_connect(inspector, "attach", G_CALLBACK(webkit_engine::OnInspectorPlaced), known);
-      g_signal_connect(inspector, "open-window", G_CALLBACK(webkit_engine::OnInspectorPlaced), known);
-    }
-    known->devtoolsPending = true;
-    known->devtoolsCallback = callback;
-    known->devtoolsParam = param;
-    if (!known->devtoolsWatch) {
-      known->devtoolsWatch = g_timeout_add(50, webkit_engine::CheckDevtoolsShown, known);
-    }
-    // Shown from the main loop, after the script call that asked has
-    // returned, rather than while the page's process waits for it.
-    g_idle_add(webkit_engine::ShowInspector, known);
+    if (known && known->widget) webkit_engine::ShowDevtools(known, callback, param);
   });
 }
 
@@ -723,15 +462,13 @@ jsValue WKE_CALL jsArg(jsExecState es, int index) {
 
 const char* WKE_CALL jsToString(jsExecState es, jsValue value) {
   return EngineCall("jsToString", [&]() -> const char* {
-    State().narrowLent = platform::Utf16ToUtf8(webkit_engine::TextOf(es, value));
-    return State().narrowLent.c_str();
+    return State().lent.LendNarrow(platform::Utf16ToUtf8(webkit_engine::TextOf(es, value)));
   });
 }
 
 const wkeWChar* WKE_CALL jsToStringW(jsExecState es, jsValue value) {
   return EngineCall("jsToStringW", [&]() -> const wkeWChar* {
-    State().wideLent = webkit_engine::TextOf(es, value);
-    return State().wideLent.c_str();
+    return State().lent.LendWide(webkit_engine::TextOf(es, value));
   });
 }
 
