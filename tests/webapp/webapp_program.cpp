@@ -24,6 +24,11 @@ std::size_t CountColour(const Screenshot& shot, const WindowGeometry& window, st
   return n;
 }
 
+bool ShowsSettings(const Screenshot& shot, const WindowGeometry& window) {
+  const std::size_t blue = CountColour(shot, window, 0x3b6fb6);  // the header's title and rule, a drill's card
+  return blue > 1000 && blue < 6000 && CountColour(shot, window, 0xffffff) > 20000;
+}
+
 bool WaitForScreen(WebkitProgram& program, const WindowGeometry& window, const std::string& keys,
                    const std::function<bool(const Screenshot&)>& done) {
   for (int look = 0; look < 300 && program.Running(); ++look) {

@@ -23,6 +23,10 @@ class WebappProgram : public WebkitProgram {
 
 std::size_t CountColour(const Screenshot& shot, const WindowGeometry& window, std::uint32_t colour);
 
+// The settings screen: its white fields under the page's header. The header
+// matters: a web view is white too before the page's first paint.
+bool ShowsSettings(const Screenshot& shot, const WindowGeometry& window);
+
 // Looks at the screen until `done` holds for it, pressing `keys` before the
 // first look and again after every tenth failed one (a key pressed before
 // the page listened is lost); false after a few hundred looks.

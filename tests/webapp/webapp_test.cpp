@@ -171,9 +171,8 @@ TEST(WebappSettings, RowLengthIsSavedKeptAndDrilled) {
   if (!WebkitProgram::NumLockOn()) RunCommand("xdotool key Num_Lock");
 
   // Menu key 6: settings, the row length field focused with its 12.
-  ASSERT_TRUE(WaitForScreen(program, window, "85", [&](const Screenshot& shot) {
-    return CountColour(shot, window, kBlue) < 6000 && CountColour(shot, window, 0xffffff) > 20000;
-  }));
+  ASSERT_TRUE(WaitForScreen(program, window, "85",
+                            [&](const Screenshot& shot) { return ShowsSettings(shot, window); }));
   RunCommand("xdotool windowfocus --sync " + std::to_string(id) + " key --delay 60 22 22 22 84 104");
   SaveScreenshot("settings");
   for (int look = 0; look < 300 && ConfigValue(program, "diy_len") != "5"; ++look) TakeScreenshot(program.path());

@@ -157,9 +157,8 @@ TEST(PracticeModes, HiddenKeypadStaysHiddenAfterARestart) {
   ASSERT_NE(s.id, 0u) << program.Stderr();
   // Menu key 6; Tab from the row length to the keypad's choice, Down for
   // "hidden", Enter saves.
-  ASSERT_TRUE(WaitForScreen(program, s.window, kKeypad6, [&](const Screenshot& shot) {
-    return CountColour(shot, s.window, 0xffffff) > 20000;
-  }));
+  ASSERT_TRUE(WaitForScreen(program, s.window, kKeypad6,
+                            [&](const Screenshot& shot) { return ShowsSettings(shot, s.window); }));
   Press(s.id, "Tab Tab Tab Tab Tab Down " + kKeypadEnter);
   std::this_thread::sleep_for(std::chrono::seconds(1));
   SaveScreenshot("settings-keypad-hidden");
