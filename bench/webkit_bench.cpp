@@ -217,7 +217,7 @@ double PssMib(const StartRun& run, const std::string& kind) {
                                         : command.rfind("WebKitNetworkPr", 0) == 0;
     if (isKind) kb += run.processes[at].pssKb;
   }
-  return kb / 1024.0;
+  return static_cast<double>(kb) / 1024.0;
 }
 
 // Alternating runs of ours and the peer's, after one unmeasured start of
@@ -283,7 +283,7 @@ void BM_WebkitStart(benchmark::State& state) {
     const std::string p = prefix;
     state.counters[p + "frame_ms"] = median(*runs, [](const StartRun& r) { return r.firstFrameMs; });
     state.counters[p + "load_ms"] = median(*runs, [](const StartRun& r) { return r.afterLoadMs; });
-    state.counters[p + "pss_mib"] = median(*memory, [](const StartRun& r) { return r.PssKb() / 1024.0; });
+    state.counters[p + "pss_mib"] = median(*memory, [](const StartRun& r) { return static_cast<double>(r.PssKb()) / 1024.0; });
     for (const char* kind : {"host", "web", "network"})
       state.counters[p + kind + "_mib"] = median(*memory, [&](const StartRun& r) { return PssMib(r, kind); });
     state.counters[p + "processes"] =
