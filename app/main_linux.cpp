@@ -4,6 +4,7 @@
 #include <gtk/gtk.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <thread>
 
 #include "app/shell_state.h"
@@ -30,14 +31,20 @@ void OnMainWindowDestroy(GtkWidget*, gpointer) { PostQuit(); }
 
 // A log-out (SIGHUP), Ctrl+C (SIGINT) or kill (SIGTERM) ends the program as
 // closing its window does: from the main loop, with exit code 0, so the
-// database is closed and the engine's processes end with the host.
+// database is closed and the engine's processes end with the host. Before
+// the main loop runs (a start-up message box) or inside another loop (a
+// modal dialog's), nothing would end those: the program ends there, through
+// exit and the same destructors.
 gboolean OnEndSignal(gpointer) {
   if (MainWindow) {
     GtkWidget* window = static_cast<GtkWidget*>(MainWindow);
     MainWindow = nullptr;
     gtk_widget_destroy(window);
-  } else {
+  }
+  if (gtk_main_level() == 1 && g_main_depth() == 1) {
     PostQuit();
+  } else {
+    std::exit(0);
   }
   return G_SOURCE_CONTINUE;
 }

@@ -243,5 +243,16 @@ TEST(EndingBySignal, EndsAsClosingTheWindowDoes) {
   }
 }
 
+// Before the main loop runs, a start-up message box has a loop of its own:
+// the signal ends the program there too, with exit code 0.
+TEST(EndingBySignal, EndsDuringAStartUpMessageBox) {
+  WebkitProgram program(DrillFiles());
+  WriteFileBytes(program.path("userdata.db"), "not a database, and long enough to be read as one");
+  program.Start();
+  ASSERT_NE(program.WaitForWindow("警告"), 0u) << program.Stderr();
+  kill(program.pid(), SIGTERM);
+  EXPECT_EQ(program.WaitForExit(), 0) << program.Stderr();
+}
+
 }  // namespace
 }  // namespace vorlix::test
