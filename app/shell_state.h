@@ -2,7 +2,7 @@
 // start and kept until the process ends.
 #pragma once
 
-#include "app/webview_api.h"
+#include "engine_api/webview_api.h"
 
 namespace vorlix {
 

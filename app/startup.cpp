@@ -2,7 +2,7 @@
 // hook is registered before the start page's script can ask for anything.
 #include "app/startup.h"
 
-#include "app/load_webview.h"
+#include "engine_api/load_webview.h"
 #include "app/shell_state.h"
 #include "bridge/script_functions.h"
 #include "bridge/text_conversion.h"

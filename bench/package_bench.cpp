@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "app/shell_state.h"
-#include "app/webview_api.h"
+#include "engine_api/webview_api.h"
 #include "package/package.h"
 #include "package/request_hook.h"
 #include "tests/support/temp_dir.h"

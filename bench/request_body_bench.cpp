@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "app/shell_state.h"
-#include "app/webview_api.h"
+#include "engine_api/webview_api.h"
 #include "package/package.h"
 #include "package/request_hook.h"
 #include "tests/package/allocation_probe.h"

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "app/webview_api.h"
+#include "engine_api/webview_api.h"
 
 namespace vorlix {
 

@@ -4,7 +4,7 @@
 // function's failure value.
 #pragma once
 
-#include "app/webview_api.h"
+#include "engine_api/webview_api.h"
 
 namespace vorlix {
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "app/shell_state.h"
-#include "app/webview_api.h"
+#include "engine_api/webview_api.h"
 #include "fuzz/fuzz_support.h"
 #include "package/package.h"
 #include "package/request_hook.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/webview_api.h"
+#include "engine_api/webview_api.h"
 
 namespace vorlix {
 

@@ -1,9 +1,9 @@
 // The entry points an engine library exports, declared from the host's own
-// list (app/webview_api.h), so that a signature drifting from what the host
+// list (engine_api/webview_api.h), so that a signature drifting from what the host
 // resolves fails to compile in the engine.
 #pragma once
 
-#include "app/webview_api.h"
+#include "engine_api/webview_api.h"
 
 #if defined(_WIN32)
 // On cdecl functions: plain export names (no underscore, no @N).

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/webview_api.h"
+#include "engine_api/webview_api.h"
 #include "engines/common/engine_call.h"
 #include "engines/common/lent_texts.h"
 #include "engines/probe/probe_log.h"

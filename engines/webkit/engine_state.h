@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/webview_api.h"
+#include "engine_api/webview_api.h"
 #include "engines/common/lent_texts.h"
 #include "engines/webkit/host_channel.h"
 #include "engines/webkit/process_life.h"

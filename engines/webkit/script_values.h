@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/webview_api.h"
+#include "engine_api/webview_api.h"
 #include "engines/webkit/wire.h"
 
 namespace webkit_engine {

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "app/webview_api.h"
+#include "engine_api/webview_api.h"
 #include "engines/common/engine_call.h"
 #include "engines/common/engine_exports.h"
 #include "engines/webkit/engine_state.h"

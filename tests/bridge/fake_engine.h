@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/webview_api.h"
+#include "engine_api/webview_api.h"
 #include "platform/platform.h"
 
 namespace vorlix::test {

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "app/webview_api.h"
+#include "engine_api/webview_api.h"
 #include "tests/probe/probe_log.h"
 #include "tests/support/stdout_capture.h"
 #include "tests/support/temp_dir.h"

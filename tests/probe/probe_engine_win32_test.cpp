@@ -21,7 +21,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/webview_api.h"
+#include "engine_api/webview_api.h"
 #include "platform/utf.h"
 #include "tests/support/build_path_win32.h"
 #include "tests/probe/probe_log.h"

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "app/load_webview.h"
-#include "app/webview_api.h"
+#include "engine_api/load_webview.h"
+#include "engine_api/webview_api.h"
 #include "platform/utf.h"
 #include "tests/support/temp_dir.h"
 

@@ -170,7 +170,9 @@ TEST_F(Recovery, ACrashLoopEndsAtTheErrorPageAndEnterBringsTheApplicationBack) {
   for (int end = 0; end < 3; ++end) {
     web = KillWebProcess(web);
     ASSERT_GT(web, 0) << "end " << end;
-    if (end < 2) ASSERT_TRUE(program_.WaitForRecord("loaded-" + std::to_string(end + 2))) << program_.Stderr();
+    if (end < 2) {
+      ASSERT_TRUE(program_.WaitForRecord("loaded-" + std::to_string(end + 2))) << program_.Stderr();
+    }
   }
   EXPECT_EQ(ErrorLines("webview: the web process crashed: reloading"), 2u) << program_.Stderr();
   std::size_t red = 0;

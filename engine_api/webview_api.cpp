@@ -1,10 +1,10 @@
 // The engine's entry-point table and its loading by name.
-#include "app/webview_api.h"
+#include "engine_api/webview_api.h"
 
 #include <string_view>
 #include <type_traits>
 
-#include "app/load_webview.h"
+#include "engine_api/load_webview.h"
 #include "platform/platform.h"
 #include "platform/utf.h"
 
