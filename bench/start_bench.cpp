@@ -21,6 +21,7 @@
 #include "bench/records_dataset.h"
 #include "db/user_database.h"
 #include "tests/e2e/program_harness.h"
+#include "tests/support/program_process.h"
 #include "tests/support/temp_dir.h"
 
 namespace vorlix::bench {
@@ -77,18 +78,10 @@ bool WaitForFile(int pid, const std::string& folder, const std::string& file,
 double GtkStartSeconds(const std::string& folder) {
   const std::string file = folder + "/gtk-ready.txt";
   const Clock::time_point start = Clock::now();
-  const pid_t pid = fork();
-  if (pid < 0) return -1;
-  if (pid == 0) {
-    setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
-    setenv("GSETTINGS_BACKEND", "memory", 1);
-    setenv("NO_AT_BRIDGE", "1", 1);
-    const int null = open("/dev/null", O_WRONLY);
-    dup2(null, 1);
-    dup2(null, 2);
-    execl(VORLIX_GTK_START_PEER, VORLIX_GTK_START_PEER, file.c_str(), static_cast<char*>(nullptr));
-    _exit(122);
-  }
+  test::ProgramLaunch launch;
+  launch.argv = {VORLIX_GTK_START_PEER, file};
+  launch.folder = folder;
+  const pid_t pid = test::LaunchProgram(launch);
   Clock::time_point seen;
   const bool ready = WaitForFile(
       pid, folder, file, [](const std::string& path) { return std::filesystem::exists(path); },

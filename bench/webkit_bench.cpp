@@ -183,15 +183,10 @@ void SetBenchEnvironment(const std::string& home) {
 }
 
 int StartPeer(const std::string& folder, const std::string& runtime) {
-  const pid_t pid = fork();
-  if (pid != 0) return pid;
-  if (chdir(runtime.c_str()) != 0) _exit(120);
-  setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
-  const int null = open("/dev/null", O_WRONLY);
-  dup2(null, 1);
-  dup2(null, 2);
-  execl(VORLIX_WEBKIT_PEER, VORLIX_WEBKIT_PEER, folder.c_str(), static_cast<char*>(nullptr));
-  _exit(122);
+  test::ProgramLaunch launch;
+  launch.argv = {VORLIX_WEBKIT_PEER, folder};
+  launch.folder = runtime;
+  return test::LaunchProgram(launch);
 }
 
 void EndPeer(int pid) {

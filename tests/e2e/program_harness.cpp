@@ -17,40 +17,26 @@
 #include <stdexcept>
 #include <thread>
 
+#include "tests/support/program_process.h"
+
 namespace vorlix::test {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string Quoted(const std::string& text) { return "'" + text + "'"; }
-
-// Runs a command, true when it exits with 0.
-bool Succeeds(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
-
 // Finds the process's message box by its title and presses its OK button.
-// Tests run side by side on one display: the box is looked for among that
-// process's windows, and a key that went to another box (focus moved) is
-// pressed again until this box has gone.
+// A key that went to another box (focus moved) is pressed again until this
+// box has gone.
 void Dismiss(int pid, const std::string& caption) {
-  const std::string search = "xdotool search --all --onlyvisible --pid " + std::to_string(pid) + " --name " +
-                             Quoted("^" + caption + "$");
   bool pressed = false;
   for (int attempt = 0; attempt < 200; ++attempt) {
-    if (!Succeeds(search)) {
-      if (pressed) return;
-    } else {
-      Succeeds(search + " windowfocus --sync key --clearmodifiers Return");
+    if (PressKeyInWindows(pid, caption, "Return")) {
       pressed = true;
+    } else if (pressed) {
+      return;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
-}
-
-std::string ReadIfThere(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
 }
 
 }  // namespace
@@ -128,44 +114,22 @@ int ProgramFolder::Start(const Json::Value& steps, const Json::Value& extra, con
   scenario["steps"] = steps.isArray() ? steps : Json::Value(Json::arrayValue);
   const std::string scenarioPath = ScenarioPath(tag);
   WriteFileBytes(scenarioPath, CompactJson(scenario));
-  const std::string logPath = LogPath(tag);
-  const std::string outPath = path("stdout-" + tag + ".txt");
-  const std::string errPath = path("stderr-" + tag + ".txt");
   const std::string program = path(Target().programName);
-  const std::string runtime = runtime_.path().string();
   if (Target().wine && !launcher_.empty()) throw std::logic_error("the Windows program runs under Wine only");
-  std::vector<char*> argv;
-  for (const std::string& word : launcher_) argv.push_back(const_cast<char*>(word.c_str()));
-  argv.push_back(const_cast<char*>(program.c_str()));
-  argv.push_back(nullptr);
-
-  const pid_t pid = fork();
-  if (pid < 0) throw std::runtime_error("fork failed");
-  if (pid == 0) {
-    // The program must find its files through its own path, not the caller's folder.
-    if (chdir(runtime.c_str()) != 0) _exit(120);
-    setenv("WEBVIEW_PROBE_SCENARIO", scenarioPath.c_str(), 1);
-    setenv("WEBVIEW_PROBE_LOG", logPath.c_str(), 1);
-    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
-    setenv("GSETTINGS_BACKEND", "memory", 1);
-    setenv("NO_AT_BRIDGE", "1", 1);
-    // The window system's libraries keep memory to the end; only errors count here.
-    setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
-    for (const auto& [name, value] : environment_) setenv(name.c_str(), value.c_str(), 1);
-    const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (out < 0 || err < 0) _exit(121);
-    dup2(out, 1);
-    dup2(err, 2);
-    if (Target().wine) {
-      const std::string prefix = "--prefix=" + Target().winePrefix;
-      execl(Target().wineRun.c_str(), Target().wineRun.c_str(), prefix.c_str(), program.c_str(),
-            static_cast<char*>(nullptr));
-    } else {
-      execv(argv[0], argv.data());
-    }
-    _exit(122);
+  ProgramLaunch launch;
+  if (Target().wine) {
+    launch.argv = {Target().wineRun, "--prefix=" + Target().winePrefix, program};
+  } else {
+    launch.argv = launcher_;
+    launch.argv.push_back(program);
   }
+  launch.folder = runtime_.path().string();
+  launch.stdoutPath = path("stdout-" + tag + ".txt");
+  launch.stderrPath = path("stderr-" + tag + ".txt");
+  launch.environment = environment_;
+  launch.environment["WEBVIEW_PROBE_SCENARIO"] = scenarioPath;
+  launch.environment["WEBVIEW_PROBE_LOG"] = LogPath(tag);
+  const int pid = LaunchProgram(launch);
   return pid;
 }
 

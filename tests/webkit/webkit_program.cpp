@@ -32,26 +32,9 @@ using Clock = std::chrono::steady_clock;
 // A safety net against a hung program, not a measure of speed.
 constexpr auto kPatience = std::chrono::seconds(60);
 
-std::string Quoted(const std::string& text) { return "'" + text + "'"; }
-
 void Pause() { std::this_thread::sleep_for(std::chrono::milliseconds(100)); }
 
 }  // namespace
-
-std::string RunCommand(const std::string& command, int* status) {
-  std::string output;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) {
-    if (status) *status = -1;
-    return output;
-  }
-  std::array<char, 4096> buffer;
-  for (std::size_t got; (got = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0;)
-    output.append(buffer.data(), got);
-  const int result = pclose(pipe);
-  if (status) *status = WIFEXITED(result) ? WEXITSTATUS(result) : -1;
-  return output;
-}
 
 std::uint32_t Screenshot::Pixel(int x, int y) const {
   if (x < 0 || y < 0 || x >= width || y >= height) return 0;
@@ -107,33 +90,16 @@ WebkitProgram::~WebkitProgram() {
 }
 
 void WebkitProgram::Start() {
-  const std::string program = path("vorlix");
-  const std::string runtime = runtime_.path().string();
-  const std::string out = path("stdout.txt");
-  const std::string err = path("stderr.txt");
-  pid_ = fork();
-  if (pid_ < 0) throw std::runtime_error("fork failed");
-  if (pid_ != 0) {
-    // A program folder may be started again once its last run has ended.
-    exited_ = false;
-    exitCode_ = -1000;
-    return;
-  }
-  // The program must find its files through its own path, not the caller's folder.
-  if (chdir(runtime.c_str()) != 0) _exit(120);
-  setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
-  setenv("GSETTINGS_BACKEND", "memory", 1);
-  setenv("NO_AT_BRIDGE", "1", 1);
-  // The window system's and the engine's libraries keep memory to the end.
-  setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
-  for (const auto& [name, value] : environment_) setenv(name.c_str(), value.c_str(), 1);
-  const int outFd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  const int errFd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  if (outFd < 0 || errFd < 0) _exit(121);
-  dup2(outFd, 1);
-  dup2(errFd, 2);
-  execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
-  _exit(122);
+  ProgramLaunch launch;
+  launch.argv = {path("vorlix")};
+  launch.folder = runtime_.path().string();
+  launch.stdoutPath = path("stdout.txt");
+  launch.stderrPath = path("stderr.txt");
+  launch.environment = environment_;
+  pid_ = LaunchProgram(launch);
+  // A program folder may be started again once its last run has ended.
+  exited_ = false;
+  exitCode_ = -1000;
 }
 
 bool WebkitProgram::Running() {
@@ -212,12 +178,10 @@ bool WebkitProgram::WaitForRecord(const std::string& typedesc, const std::functi
 }
 
 unsigned long WebkitProgram::WaitForWindow(const std::string& title) {
-  const std::string search = "xdotool search --onlyvisible --pid " + std::to_string(pid_) + " --name " +
-                             Quoted("^" + title + "$") + " 2>/dev/null";
   const auto deadline = Clock::now() + kPatience;
   while (Clock::now() < deadline && Running()) {
-    const std::string found = RunCommand(search);
-    if (!found.empty()) return std::stoul(found);
+    const std::vector<unsigned long> found = VisibleWindows(pid_, title);
+    if (!found.empty()) return found.front();
     Pause();
   }
   return 0;
@@ -240,13 +204,7 @@ WindowGeometry WebkitProgram::Geometry(unsigned long window) const {
   return geometry;
 }
 
-bool WebkitProgram::EscapeWindows(const std::string& title) const {
-  const std::string search =
-      "xdotool search --onlyvisible --pid " + std::to_string(pid_) + " --name " + Quoted("^" + title + "$");
-  if (RunCommand(search + " 2>/dev/null").empty()) return false;
-  RunCommand(search + " windowfocus --sync key --clearmodifiers Escape >/dev/null 2>&1");
-  return true;
-}
+bool WebkitProgram::EscapeWindows(const std::string& title) const { return PressKeyInWindows(pid_, title, "Escape"); }
 
 bool WebkitProgram::RequestClose(unsigned long window) {
   Display* display = XOpenDisplay(nullptr);

@@ -10,12 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/program_process.h"
 #include "tests/support/temp_dir.h"
 
 namespace vorlix::test {
-
-// Runs a shell command; its standard output. `status` gets the exit status.
-std::string RunCommand(const std::string& command, int* status = nullptr);
 
 struct Record {
   std::string typedesc;
