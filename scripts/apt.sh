@@ -4,8 +4,6 @@
 sudo=()
 [ "$(id -u)" -eq 0 ] || sudo=(sudo)
 export DEBIAN_FRONTEND=noninteractive
-# Several set-up scripts may run at once (parallel builds, helpers): wait for
-# the package manager's lock instead of failing on it.
 
 # Sets `missing` to those of the named packages that are not installed.
 find_missing() {
@@ -17,6 +15,8 @@ find_missing() {
 }
 
 # Runs apt-get update when the argument is true, then installs `missing`.
+# Several set-up scripts may run at once (parallel builds): each waits for
+# the package manager's lock instead of failing on it.
 # Output goes to standard error: some callers print a result on standard
 # output.
 update_and_install() {

@@ -74,7 +74,6 @@ struct Engine {
   std::uint32_t nextSerial = 0;
 };
 
-
 // Never destroyed: WebKit may call in while the process ends.
 Engine& State();
 

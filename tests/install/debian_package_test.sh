@@ -72,7 +72,7 @@ start_program() {
     # on the display vanishes while it looks.
     for i in $(seq 120); do
       kill -0 "$program" 2>/dev/null || break
-      window=$(xdotool search --onlyvisible --pid "$program" --name "$title" 2>/dev/null | head -1) &&
+      window=$(xdotool search --all --onlyvisible --pid "$program" --name "$title" 2>/dev/null | head -1) &&
         [ -n "$window" ] && return 0
       sleep 0.5
     done
@@ -101,8 +101,8 @@ wait_for_file() {
 # The file is a database the program's passphrase opens, with its tables.
 expect_user_database() {
   [ -f "$1" ] || fail "no $1"
-  local tables
-  tables=$(sqlcipher "$1" "PRAGMA key='$VORLIX_DB_PASSPHRASE';" \
+  local tables key=${VORLIX_DB_PASSPHRASE//\'/\'\'}  # a quote in an SQL text is written twice
+  tables=$(sqlcipher "$1" "PRAGMA key='$key';" \
     "select group_concat(name) from (select name from sqlite_master where type='table' and name in ('configs','records') order by name);" 2>&1 | tail -1)
   [ "$tables" = "configs,records" ] || fail "$1 holds no user database: $tables"
 }

@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <functional>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -217,9 +216,7 @@ TEST(WebappSettings, RowLengthIsSavedKeptAndDrilled) {
 // there is none. (xdotool's pattern match of Chinese titles also lets the
 // main window through.)
 unsigned long ShownWindow(const WebkitProgram& program, unsigned long main, const std::string& title) {
-  std::istringstream found(RunCommand("xdotool search --onlyvisible --pid " + std::to_string(program.pid()) +
-                                      " --name '^" + title + "$' 2>/dev/null"));
-  for (unsigned long window = 0; found >> window;) {
+  for (const unsigned long window : VisibleWindows(program.pid(), title)) {
     if (window != main && RunCommand("xdotool getwindowname " + std::to_string(window)) == title + "\n") return window;
   }
   return 0;
