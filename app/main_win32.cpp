@@ -7,6 +7,7 @@
 
 #include "app/shell_state.h"
 #include "app/startup.h"
+#include "platform/c_edge.h"
 #include "platform/platform.h"
 
 namespace vorlix {
@@ -34,36 +35,37 @@ std::u16string LoadResourceString(HINSTANCE instance, UINT id) {
 
 const wchar_t* Wide(const std::u16string& text) { return reinterpret_cast<const wchar_t*>(text.c_str()); }
 
-LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  // Nothing may unwind into the system.
-  try {
-    switch (message) {
-      case WM_SIZE:
-        if (MainWebView) {
-          if (HWND web = static_cast<HWND>(Wke().wkeGetWindowHandle(MainWebView))) {
-            MoveWindow(web, 0, 0, LOWORD(lParam), HIWORD(lParam), TRUE);
-          }
+LRESULT HandleMainWindowMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_SIZE:
+      if (MainWebView) {
+        if (HWND web = static_cast<HWND>(Wke().wkeGetWindowHandle(MainWebView))) {
+          MoveWindow(web, 0, 0, LOWORD(lParam), HIWORD(lParam), TRUE);
         }
-        return 0;
-      case WM_PAINT: {
-        PAINTSTRUCT paint;
-        BeginPaint(window, &paint);
-        EndPaint(window, &paint);
-        return 0;
       }
-      case WM_COMMAND:
-        if (LOWORD(wParam) == kAcceleratorCommand) return 0;
-        break;
-      case WM_DESTROY:
-        PostQuitMessage(0);
-        return 0;
-      default:
-        break;
+      return 0;
+    case WM_PAINT: {
+      PAINTSTRUCT paint;
+      BeginPaint(window, &paint);
+      EndPaint(window, &paint);
+      return 0;
     }
-  } catch (...) {
-    return 0;
+    case WM_COMMAND:
+      if (LOWORD(wParam) == kAcceleratorCommand) return 0;
+      break;
+    case WM_DESTROY:
+      PostQuitMessage(0);
+      return 0;
+    default:
+      break;
   }
   return DefWindowProcW(window, message, wParam, lParam);
+}
+
+LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  // Nothing may unwind into the system; a failed message counts as handled.
+  return platform::GuardCEdge([&] { return HandleMainWindowMessage(window, message, wParam, lParam); },
+                              [](const char*) -> LRESULT { return 0; });
 }
 
 void RegisterMainWindowClass(HINSTANCE instance) {
@@ -129,9 +131,5 @@ void PostQuit() { PostQuitMessage(0); }
 }  // namespace vorlix
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
-  try {
-    return vorlix::Run(instance, showCommand);
-  } catch (...) {
-    return 0;
-  }
+  return platform::GuardCEdge([&] { return vorlix::Run(instance, showCommand); }, [](const char*) { return 0; });
 }

@@ -3,6 +3,7 @@
 #include "bridge/script_functions.h"
 
 #include "bridge/script_handlers.h"
+#include "platform/c_edge.h"
 
 namespace vorlix {
 namespace {
@@ -21,11 +22,7 @@ jsValue EmptyObjectResult(jsExecState es) { return Wke().jsStringW(es, u"{}"); }
 // The failure values are engine calls on constants and allocate nothing.
 template <Handler work, Handler failure>
 jsValue WKE_CALL Guarded(jsExecState es) noexcept {
-  try {
-    return work(es);
-  } catch (...) {
-    return failure(es);
-  }
+  return platform::GuardCEdge([es] { return work(es); }, [es](const char*) { return failure(es); });
 }
 
 struct Registration {

@@ -6,6 +6,7 @@
 #include "bridge/text_conversion.h"
 #include "package/entry_name.h"
 #include "package/package.h"
+#include "platform/c_edge.h"
 #include "platform/platform.h"
 
 namespace vorlix {
@@ -19,26 +20,31 @@ std::optional<std::string> PackageKeyForUrl(std::string_view url) {
   return name.key.substr(source + kSourceFolder.size());
 }
 
-bool WKE_CALL OnLoadUrlBegin(wkeWebView, void*, const char* url, wkeNetJob job) {
-  // Nothing may unwind into the engine.
-  try {
-    const std::string_view address = url ? url : "";
-    platform::WriteDebuggerLine(u"OnLoadUrlBegin  " + NarrowToWide(address) + u"\r\n");
-    if (!UsePackage) return false;
-    const std::optional<std::string> key = PackageKeyForUrl(address);
-    if (!key) return false;
-    platform::WriteDebuggerLine(u"Url Loction  " + NarrowToWide(*key) + u"\r\n");
+namespace {
 
-    const PackageEntry* entry = ProcessPackageIndex().Find(*key);
-    if (!entry) return false;
-    Wke().wkeNetSetMIMEType(job, entry->mimeType.c_str());
-    // The engine reads the body straight from the entry, which lives as long
-    // as the process.
-    Wke().wkeNetSetData(job, entry->bytes.get(), static_cast<int>(entry->length));
-    return true;
-  } catch (...) {
-    return false;
-  }
+// The hook's work: true once the entry's type and bytes are handed over.
+bool ServeFromPackage(const char* url, wkeNetJob job) {
+  const std::string_view address = url ? url : "";
+  platform::WriteDebuggerLine(u"OnLoadUrlBegin  " + NarrowToWide(address) + u"\r\n");
+  if (!UsePackage) return false;
+  const std::optional<std::string> key = PackageKeyForUrl(address);
+  if (!key) return false;
+  platform::WriteDebuggerLine(u"Url Loction  " + NarrowToWide(*key) + u"\r\n");
+
+  const PackageEntry* entry = ProcessPackageIndex().Find(*key);
+  if (!entry) return false;
+  Wke().wkeNetSetMIMEType(job, entry->mimeType.c_str());
+  // The engine reads the body straight from the entry, which lives as long
+  // as the process.
+  Wke().wkeNetSetData(job, entry->bytes.get(), static_cast<int>(entry->length));
+  return true;
+}
+
+}  // namespace
+
+bool WKE_CALL OnLoadUrlBegin(wkeWebView, void*, const char* url, wkeNetJob job) {
+  // Nothing may unwind into the engine; a failure leaves the address to it.
+  return platform::GuardCEdge([&] { return ServeFromPackage(url, job); }, [](const char*) { return false; });
 }
 
 }  // namespace vorlix

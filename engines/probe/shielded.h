@@ -3,19 +3,14 @@
 #pragma once
 
 #include <cstdio>
-#include <exception>
+
+#include "platform/c_edge.h"
 
 namespace probe {
 
 template <typename Body>
-void Shielded(Body&& body) {
-  try {
-    body();
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "webview probe: %s\n", e.what());
-  } catch (...) {
-    std::fprintf(stderr, "webview probe: unknown failure\n");
-  }
+void Shielded(Body&& body) noexcept {
+  platform::GuardCEdge(body, [](const char* what) { std::fprintf(stderr, "webview probe: %s\n", what); });
 }
 
 }  // namespace probe
