@@ -1,7 +1,6 @@
 // The engine's entry-point table and its loading by name.
 #include "engine_api/webview_api.h"
 
-#include <string_view>
 #include <type_traits>
 
 #include "engine_api/load_webview.h"
@@ -24,12 +23,15 @@ struct Missing<Result(WKE_CALL*)(Args...)> {
 };
 
 template <typename Function>
-void Resolve(void* library, const char* name, Function& slot) {
+void Resolve(void* library, const char* name, Function& slot, const std::function<void(const char*)>& lacking) {
+  if (slot) return;
   slot = reinterpret_cast<Function>(platform::FindSymbol(library, name));
   if (slot) return;
-  platform::ShowMessageBox(u"wke api not found", platform::Utf8ToUtf16(name));
+  lacking(name);
   slot = &Missing<Function>::Call;
 }
+
+void NameInMessageBox(const char* name) { platform::ShowMessageBox(u"wke api not found", platform::Utf8ToUtf16(name)); }
 
 }  // namespace
 
@@ -38,17 +40,21 @@ WebViewApi& Wke() {
   return api;
 }
 
+void ResolveEntryPoints(void* library, WebViewApi& api, const std::function<void(const char* name)>& lacking) {
+#define VORLIX_RESOLVE(ret, name, params) Resolve(library, #name, api.name, lacking);
+  VORLIX_WEBVIEW_ENTRY_POINTS(VORLIX_RESOLVE)
+#undef VORLIX_RESOLVE
+}
+
 bool LoadWebViewApi(const std::u16string& libraryPath) {
   void* library = platform::LoadSharedLibrary(libraryPath);
   if (!library) return false;
   WebViewApi& api = Wke();
-  Resolve(library, "wkeInitializeEx", api.wkeInitializeEx);
-  api.wkeInitializeEx(nullptr);
+  api = WebViewApi{};
   // The engine is initialised before the rest is looked up.
-#define VORLIX_RESOLVE(ret, name, params) \
-  if (std::string_view(#name) != "wkeInitializeEx") Resolve(library, #name, api.name);
-  VORLIX_WEBVIEW_ENTRY_POINTS(VORLIX_RESOLVE)
-#undef VORLIX_RESOLVE
+  Resolve(library, "wkeInitializeEx", api.wkeInitializeEx, NameInMessageBox);
+  api.wkeInitializeEx(nullptr);
+  ResolveEntryPoints(library, api, NameInMessageBox);
   return true;
 }
 

@@ -62,7 +62,7 @@ constexpr int WKE_WINDOW_TYPE_CONTROL = 2;
 
 namespace vorlix {
 
-// The resolved entry points. An entry point the library lacks stays null.
+// The entry points, null until resolved (ResolveEntryPoints).
 struct WebViewApi {
 #define VORLIX_API_MEMBER(ret, name, params) ret(WKE_CALL* name) params = nullptr;
   VORLIX_WEBVIEW_ENTRY_POINTS(VORLIX_API_MEMBER)

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "engine_api/load_webview.h"
 #include "engine_api/webview_api.h"
 #include "tests/probe/probe_log.h"
 #include "tests/support/stdout_capture.h"
@@ -58,11 +59,7 @@ const LoadedProbe& Probe() {
       loaded.error = dlerror();
       return loaded;
     }
-#define RESOLVE(ret, name, params)                                                      \
-  loaded.api.name = reinterpret_cast<decltype(loaded.api.name)>(dlsym(library, #name)); \
-  if (!loaded.api.name) loaded.missing.push_back(#name);
-    VORLIX_WEBVIEW_ENTRY_POINTS(RESOLVE)
-#undef RESOLVE
+    ResolveEntryPoints(library, loaded.api, [&](const char* name) { loaded.missing.push_back(name); });
     return loaded;
   }();
   return probe;

@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine_api/load_webview.h"
 #include "engine_api/webview_api.h"
 #include "platform/utf.h"
 #include "tests/support/build_path_win32.h"
@@ -54,12 +55,7 @@ const LoadedProbe& Probe() {
     LoadedProbe loaded;
     loaded.module = LoadLibraryW(test::BuildPathForWindows(VORLIX_PROBE_LIBRARY).c_str());
     if (!loaded.module) return loaded;
-#define RESOLVE(ret, name, params)                                                                      \
-  loaded.api.name = reinterpret_cast<decltype(loaded.api.name)>(                                        \
-      reinterpret_cast<void (*)()>(GetProcAddress(loaded.module, #name)));                              \
-  if (!loaded.api.name) loaded.missing.push_back(#name);
-    VORLIX_WEBVIEW_ENTRY_POINTS(RESOLVE)
-#undef RESOLVE
+    ResolveEntryPoints(loaded.module, loaded.api, [&](const char* name) { loaded.missing.push_back(name); });
     return loaded;
   }();
   return probe;
