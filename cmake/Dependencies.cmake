@@ -11,7 +11,8 @@ if(NOT WIN32)
   # The real engine (engines/webkit): the UI process library and the web
   # process extension's API.
   pkg_check_modules(WEBKIT REQUIRED IMPORTED_TARGET webkit2gtk-4.1 webkit2gtk-web-extension-4.1)
-  if(VORLIX_BUILD_TESTS)
+  # The tests, the fuzz targets and the bench report through GoogleTest.
+  if(VORLIX_BUILD_TESTS OR VORLIX_FUZZ OR VORLIX_BENCH)
     find_package(GTest REQUIRED)
   endif()
   return()
