@@ -53,8 +53,10 @@ void EnterProgramFolder(std::u16string& programDir) {
 }
 
 bool OpenProgramDatabase(const std::u16string& programDir) {
-  // Beside the program by its bare name where it can be, as it always was;
-  // with no folder of the user's either, the program folder's error shows.
+  // Beside the program by its bare name where it can be, which is where the
+  // Windows program and an unpacked program folder keep it, so their users
+  // find their history where it was; with no folder of the user's either,
+  // the program folder's error shows.
   const std::u16string dataDir = platform::UserDataFolder(programDir, NarrowToWide(dbFileName));
   const bool elsewhere = !dataDir.empty() && dataDir != programDir;
   return elsewhere ? OpenUserDatabaseAt(platform::Utf16ToUtf8(dataDir + u"/") + dbFileName) : OpenUserDatabase();

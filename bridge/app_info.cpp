@@ -12,6 +12,7 @@
 
 namespace vorlix {
 
+// The column "backgroud" is spelt as the stored files and the page have it.
 jsValue getConfig(jsExecState es) {
   const std::string row =
       TableGetOne("configs", "user_name,backgroud_switch,backgroud,diy_len,user_bgimg,definenums,piaoname", "");

@@ -16,7 +16,8 @@ namespace {
 
 // Ten sums, one per digit, computed by the database in one select. The
 // first item has no blanks and the others have: the statement is printed,
-// and its text is kept as it always was.
+// and the printed line stays letter for letter the one readers of the
+// diagnostics know.
 std::string DigitCountList() {
   std::string list = "sum(length(errstr)-length(replace(errstr,'0',''))) as n0";
   for (char digit = '1'; digit <= '9'; ++digit) {
@@ -92,6 +93,8 @@ bool ExportHistory(const std::string& ansiPath) {
   ReplacementFile file(platform::NativePathFromAnsi(ansiPath));
   if (!file.open()) return false;
   // Written as bytes, never as a format: the header holds a percent sign.
+  // "日前时间" (not "日期时间") is the header existing exported files carry
+  // and what the programs reading them look for: kept as it is.
   static const std::string header =
       TextModeBytes(AnsiFromUtf8("日前时间,类型,字数,耗时(s),综合速度,速度(pm),正确率(%),错误\n"));
   if (!file.write(header)) return false;

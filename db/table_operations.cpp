@@ -91,8 +91,9 @@ std::vector<std::string> MemberNames(const Json::Value& row) {
   return names;
 }
 
-// Reals go through single precision, as the stored values always have,
-// rounded as IEEE narrowing does. Above FLT_MAX the conversion is spelt
+// Reals go through single precision, as the values in existing files were
+// stored: a run stored now reads back with the same digits as an older one.
+// Rounded as IEEE narrowing does. Above FLT_MAX the conversion is spelt
 // out, C++ leaving it to the implementation: up to half a unit above it a
 // value rounds down to it, from the halfway point on (a tie goes to the
 // even neighbour, 2^128) it overflows.

@@ -16,6 +16,11 @@ std::string lastDbError;
 
 namespace {
 
+// The tables as existing userdata.db files hold them. The spellings
+// "backgroud" (a column the page reads and writes by that name) and
+// "INTERGER" (a type name SQLite takes for a numeric column) are the stored
+// files' own: mending them would split new files from old ones and from the
+// page's queries, so they stay.
 const char* const kCreateConfigs =
     "CREATE TABLE configs(user_name varchar(32), backgroud_switch INTEGER, backgroud INTEGER, "
     "diy_len INTERGER, user_bgimg varchar(256), definenums TEXT, piaoname varchar(64))";

@@ -15,6 +15,8 @@ namespace {
 using test::OutputCapture;
 using test::StoredText;
 
+// The stored files' own text, "INTERGER" included (db/user_database.cpp
+// says why it stays).
 const char* const kRecordsStatement =
     "CREATE TABLE records(id INTEGER PRIMARY KEY AUTOINCREMENT, date_time DATETIME DEFAULT "
     "(datetime(CURRENT_TIMESTAMP,'localtime')), category INTERGER, totalsec INTERGER, speed REAL, "
