@@ -72,7 +72,7 @@ bool StartMainWindow() {
   std::thread database([&opened, &programDir] { opened = OpenProgramDatabase(programDir); });
   platform::LoadSharedLibrary(EngineLibraryPath(programDir));  // loaded again by StartWebView
   database.join();
-  if (!DatabaseOpened(opened)) return false;
+  if (!ShowDatabaseErrorUnless(opened)) return false;
   int width = 0;
   int height = 0;
   gtk_window_get_size(GTK_WINDOW(window), &width, &height);

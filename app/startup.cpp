@@ -43,7 +43,7 @@ std::u16string EngineLibraryPath(const std::u16string& programDir) {
 
 bool StartProgramFolder(std::u16string& programDir) {
   EnterProgramFolder(programDir);
-  return DatabaseOpened(OpenProgramDatabase(programDir));
+  return ShowDatabaseErrorUnless(OpenProgramDatabase(programDir));
 }
 
 void EnterProgramFolder(std::u16string& programDir) {
@@ -62,7 +62,7 @@ bool OpenProgramDatabase(const std::u16string& programDir) {
   return elsewhere ? OpenUserDatabaseAt(platform::Utf16ToUtf8(dataDir + u"/") + dbFileName) : OpenUserDatabase();
 }
 
-bool DatabaseOpened(bool opened) {
+bool ShowDatabaseErrorUnless(bool opened) {
   if (!opened) {
     platform::ShowMessageBox(NarrowToWide(LastDatabaseError()), u"警告");
     return false;

@@ -27,10 +27,10 @@ bool StartProgramFolder(std::u16string& programDir);
 // StartProgramFolder in its parts, for a start that opens the database
 // while the engine's libraries load: the program directory made current and
 // recorded; the user database opened where it lies (no message); then its
-// outcome, the error shown when it failed.
+// outcome passed on, the database's error shown when it failed.
 void EnterProgramFolder(std::u16string& programDir);
 bool OpenProgramDatabase(const std::u16string& programDir);
-bool DatabaseOpened(bool opened);
+bool ShowDatabaseErrorUnless(bool opened);
 
 // Checks for the engine library, loads the package (when usePackage), loads
 // the engine and binds the script functions. False when the start must stop;

@@ -98,7 +98,7 @@ wkeWebViewObject* FindView(wkeWebView view, const char* caller) {
   return nullptr;
 }
 
-bool IsCurrentJob(wkeNetJob job, const char* caller) {
+bool RequireCurrentJob(wkeNetJob job, const char* caller) {
   if (job && job == State().currentJob) return true;
   Complain(std::string(caller) + ": not the job of the request being announced");
   return false;
@@ -347,7 +347,7 @@ void WKE_CALL wkeOnLoadUrlBegin(wkeWebView view, wkeLoadUrlBeginCallback callbac
 
 void WKE_CALL wkeNetSetMIMEType(wkeNetJob job, const char* type) {
   EngineCall("wkeNetSetMIMEType", [&] {
-    if (!probe::IsCurrentJob(job, "wkeNetSetMIMEType")) return;
+    if (!probe::RequireCurrentJob(job, "wkeNetSetMIMEType")) return;
     if (!type) Complain("wkeNetSetMIMEType: no MIME type text");
     job->mime = type ? type : "";
   });
@@ -355,7 +355,7 @@ void WKE_CALL wkeNetSetMIMEType(wkeNetJob job, const char* type) {
 
 void WKE_CALL wkeNetSetData(wkeNetJob job, void* buffer, int length) {
   EngineCall("wkeNetSetData", [&] {
-    if (!probe::IsCurrentJob(job, "wkeNetSetData")) return;
+    if (!probe::RequireCurrentJob(job, "wkeNetSetData")) return;
     if (length < 0 || (!buffer && length > 0)) {
       Complain("wkeNetSetData: no body of " + std::to_string(length) + " bytes at that address; ignored");
       return;

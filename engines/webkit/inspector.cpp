@@ -41,7 +41,7 @@ gboolean ShowInspector(gpointer data) {
 }
 
 // For an inspector already open, or attached rather than in a window.
-gboolean CheckDevtoolsShown(gpointer data) {
+gboolean PollDevtoolsShown(gpointer data) {
   auto* view = static_cast<wkeWebViewObject*>(data);
   if (!view->widget) {
     view->devtoolsWatch = 0;
@@ -70,7 +70,7 @@ void ShowDevtools(wkeWebViewObject* view, wkeShowDevtoolsCallback callback, void
   view->devtoolsPending = true;
   view->devtoolsCallback = callback;
   view->devtoolsParam = param;
-  if (!view->devtoolsWatch) view->devtoolsWatch = g_timeout_add(50, CheckDevtoolsShown, view);
+  if (!view->devtoolsWatch) view->devtoolsWatch = g_timeout_add(50, PollDevtoolsShown, view);
   // Shown from the main loop, after the script call that asked has
   // returned, rather than while the page's process waits for it.
   g_idle_add(ShowInspector, view);

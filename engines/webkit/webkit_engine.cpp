@@ -257,13 +257,13 @@ void SetUpContext() {
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security, kPackageScheme);
 }
 
-bool IsCurrentCall(jsExecState es, const char* caller) {
+bool RequireCurrentCall(jsExecState es, const char* caller) {
   if (es && es == State().currentCall) return true;
   Complain(std::string(caller) + ": not the execution state of the running call");
   return false;
 }
 
-bool IsCurrentJob(wkeNetJob job, const char* caller) {
+bool RequireCurrentJob(wkeNetJob job, const char* caller) {
   if (job && job == State().currentJob) return true;
   Complain(std::string(caller) + ": not the job of the request being announced");
   return false;
@@ -373,13 +373,13 @@ void WKE_CALL wkeOnLoadUrlBegin(wkeWebView view, wkeLoadUrlBeginCallback callbac
 
 void WKE_CALL wkeNetSetMIMEType(wkeNetJob job, const char* type) {
   EngineCall("wkeNetSetMIMEType", [&] {
-    if (webkit_engine::IsCurrentJob(job, "wkeNetSetMIMEType")) job->mime = type ? type : "";
+    if (webkit_engine::RequireCurrentJob(job, "wkeNetSetMIMEType")) job->mime = type ? type : "";
   });
 }
 
 void WKE_CALL wkeNetSetData(wkeNetJob job, void* buffer, int length) {
   EngineCall("wkeNetSetData", [&] {
-    if (!webkit_engine::IsCurrentJob(job, "wkeNetSetData")) return;
+    if (!webkit_engine::RequireCurrentJob(job, "wkeNetSetData")) return;
     if (length < 0 || (!buffer && length > 0)) {
       Complain("wkeNetSetData: no body of " + std::to_string(length) + " bytes at that address; ignored");
       return;
@@ -446,14 +446,14 @@ void WKE_CALL jsBindFunction(const char* name, jsNativeFunction function, unsign
 
 int WKE_CALL jsArgCount(jsExecState es) {
   return EngineCall("jsArgCount", [&]() -> int {
-    if (!webkit_engine::IsCurrentCall(es, "jsArgCount")) return 0;
+    if (!webkit_engine::RequireCurrentCall(es, "jsArgCount")) return 0;
     return static_cast<int>(es->args.size());
   });
 }
 
 jsValue WKE_CALL jsArg(jsExecState es, int index) {
   return EngineCall("jsArg", [&]() -> jsValue {
-    if (!webkit_engine::IsCurrentCall(es, "jsArg") || index < 0) return 0;
+    if (!webkit_engine::RequireCurrentCall(es, "jsArg") || index < 0) return 0;
     // An index at or beyond the count gives a value whose text is "undefined".
     return webkit_engine::MakeValue(webkit_engine::Tag::Argument, static_cast<std::uint32_t>(index),
                                     es->serial);
@@ -474,7 +474,7 @@ const wkeWChar* WKE_CALL jsToStringW(jsExecState es, jsValue value) {
 
 jsValue WKE_CALL jsStringW(jsExecState es, const wkeWChar* text) {
   return EngineCall("jsStringW", [&]() -> jsValue {
-    if (!webkit_engine::IsCurrentCall(es, "jsStringW")) return 0;
+    if (!webkit_engine::RequireCurrentCall(es, "jsStringW")) return 0;
     es->strings.emplace_back(text ? text : u"");
     return webkit_engine::MakeValue(webkit_engine::Tag::String,
                                     static_cast<std::uint32_t>(es->strings.size() - 1), es->serial);
