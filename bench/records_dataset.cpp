@@ -23,7 +23,7 @@ std::string FolderFor(int rows) { return (fs::path(DataFolder()) / ("records-" +
 // counts of a few minutes' typing, reals with one or two decimals as the
 // page rounds them, the mistyped digits, the local time of the run.
 void FillHistory(int rows) {
-  const std::string kinds[] = {AnsiFromUtf8("数字练习"), AnsiFromUtf8("票据金额"), AnsiFromUtf8("自定义数字")};
+  const std::string kinds[] = {NarrowFromUtf8("数字练习"), NarrowFromUtf8("票据金额"), NarrowFromUtf8("自定义数字")};
   std::mt19937 random(20240517u + static_cast<unsigned>(rows));
   auto uniform = [&random](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
 

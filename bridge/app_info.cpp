@@ -23,7 +23,7 @@ jsValue getVersion(jsExecState es) {
   Json::Value record;
   record["version"] = "3.1.0";
   record["pubdate"] = "2021-01-03";
-  record["caption"] = AnsiFromUtf8("沃利克斯数字键练习工具@岚石软件");
+  record["caption"] = NarrowFromUtf8("沃利克斯数字键练习工具@岚石软件");
   return ScriptString(es, JsonToWideText(record));
 }
 

@@ -12,12 +12,12 @@ namespace vorlix {
 
 jsValue jsGetJson(jsExecState es) {
   Json::Value document;
-  document["name"] = AnsiFromUtf8("王五");
+  document["name"] = NarrowFromUtf8("王五");
   document["age"] = 20;
   Json::Value& list = document["array1"];
   list.append(123);
   list.append(2.56);
-  list.append(AnsiFromUtf8("张三"));
+  list.append(NarrowFromUtf8("张三"));
   list.append("ABC");
   return ScriptString(es, JsonToWideText(document));
 }
@@ -28,7 +28,7 @@ jsValue jsSetJson(jsExecState es) {
   const std::string text = ScriptArgText(es, 0);
   Json::Value value;
   if (!ParseJsonText(text, value)) {
-    static const std::string message = AnsiFromUtf8("json转换失败:");
+    static const std::string message = NarrowFromUtf8("json转换失败:");
     std::printf("%s%s\n", message.c_str(), text.c_str());
     return Wke().jsNull();
   }

@@ -86,17 +86,17 @@ std::string HistoryLine(const SQLite3Query& query, const HistoryColumns& col) {
 
 // The whole history or nothing: the target is replaced only once every row
 // is written, so a failure leaves an earlier export at that path intact.
-bool ExportHistory(const std::string& ansiPath) {
+bool ExportHistory(const std::string& narrowPath) {
   SQLite3Query query;
   if (!RunQuery(query, kExportSelect)) return false;
 
-  ReplacementFile file(platform::NativePathFromAnsi(ansiPath));
+  ReplacementFile file(platform::NativePathFromNarrow(narrowPath));
   if (!file.open()) return false;
   // Written as bytes, never as a format: the header holds a percent sign.
   // "日前时间" (not "日期时间") is the header existing exported files carry
   // and what the programs reading them look for: kept as it is.
   static const std::string header =
-      TextModeBytes(AnsiFromUtf8("日前时间,类型,字数,耗时(s),综合速度,速度(pm),正确率(%),错误\n"));
+      TextModeBytes(NarrowFromUtf8("日前时间,类型,字数,耗时(s),综合速度,速度(pm),正确率(%),错误\n"));
   if (!file.write(header)) return false;
   try {
     if (query.atEnd()) return file.commit();

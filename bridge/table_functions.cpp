@@ -22,7 +22,7 @@ std::string OptionalText(jsExecState es, int count, int index) {
 // after the reader's report, with the line that names the text.
 bool ParseRow(const std::string& text, Json::Value& row) {
   if (ParseJsonText(text, row)) return true;
-  static const std::string message = AnsiFromUtf8("json转换失败");
+  static const std::string message = NarrowFromUtf8("json转换失败");
   std::printf("%s%s\n", message.c_str(), text.c_str());
   return false;
 }

@@ -41,13 +41,13 @@ std::u16string NarrowToWide(std::string_view text) {
   const std::string_view upToNul = text.substr(0, text.find('\0'));
   std::u16string wide;
   if (CopyIfAscii(upToNul, wide)) return wide;
-  wide = platform::AnsiToWide(upToNul);
+  wide = platform::NarrowToWide(upToNul);
   const std::u16string::size_type zero = wide.find(u'\0');
   if (zero != std::u16string::npos) wide.resize(zero);
   return wide;
 }
 
-std::string AnsiFromUtf8(const char* utf8) {
+std::string NarrowFromUtf8(const char* utf8) {
   return WideToNarrow(platform::Utf8ToUtf16(utf8), platform::kAnsiCodePage);
 }
 

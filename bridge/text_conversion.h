@@ -18,6 +18,6 @@ std::u16string NarrowToWide(std::string_view text);
 
 // A narrow literal written in this source as UTF-8, in the ANSI code page:
 // how the host spells its Chinese messages and values.
-std::string AnsiFromUtf8(const char* utf8);
+std::string NarrowFromUtf8(const char* utf8);
 
 }  // namespace vorlix

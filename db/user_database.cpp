@@ -43,7 +43,7 @@ std::string FirstConfigRow() {
   // The voucher name's default is stored in the ANSI code page.
   return "INSERT INTO configs(user_name,backgroud_switch,backgroud,diy_len,user_bgimg,definenums,"
          "piaoname) VALUES (?,10,0,12,'','','" +
-         AnsiFromUtf8("中国人民银行") + "')";
+         NarrowFromUtf8("中国人民银行") + "')";
 }
 
 }  // namespace

@@ -11,7 +11,7 @@
 #include "bridge/json_text.h"
 #include "db/table_operations.h"
 #include "fuzz/scratch_database.h"
-#include "platform/ansi_linux.h"
+#include "platform/narrow_linux.h"
 #include "platform/platform.h"
 #include "tests/db/reference_row_text.h"
 
@@ -23,8 +23,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 namespace {
 
-void ExpectAnsiAsIconv(const std::string& text) {
-  if (platform::AnsiToWide(text) != platform::AnsiToWideThroughIconv(text)) {
+void ExpectNarrowAsIconv(const std::string& text) {
+  if (platform::NarrowToWide(text) != platform::NarrowToWideThroughIconv(text)) {
     vorlix::fuzz::Fail("ANSI text read by table differs from iconv's reading");
   }
 }
@@ -37,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static const char* const kConditions[] = {"id=1", "1=0", "typedesc is null"};
   const unsigned choice = data[0];
   const std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
-  ExpectAnsiAsIconv(text);
+  ExpectNarrowAsIconv(text);
   Json::Value row;
   if (!vorlix::ParseJsonText(text, row)) return 0;
   const std::string table = kTables[choice & 1];
@@ -52,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (rows != vorlix::test::ReferenceRowText(sql + " ORDER BY rowid", false)) {
     vorlix::fuzz::Fail("TableQuery text differs from the JSON library's");
   }
-  ExpectAnsiAsIconv(rows);
+  ExpectNarrowAsIconv(rows);
   if (vorlix::TableGetOne(table, "*", where) != vorlix::test::ReferenceRowText(sql, true)) {
     vorlix::fuzz::Fail("TableGetOne text differs from the JSON library's");
   }

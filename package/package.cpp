@@ -158,7 +158,7 @@ bool LoadPackageFile(const std::string& path, PackageIndex& index) {
   // A file whose size is unknown cannot be read safely, so it is refused as
   // one that cannot be read at all.
   if (!file || !MeasureFile(file.get(), size)) {
-    std::printf("%s%s\n", AnsiFromUtf8("读文件失败").c_str(), path.c_str());
+    std::printf("%s%s\n", NarrowFromUtf8("读文件失败").c_str(), path.c_str());
     platform::ShowMessageBox(u"程序目录下缺少source.dll", u"错误");
     return false;
   }
@@ -168,7 +168,7 @@ bool LoadPackageFile(const std::string& path, PackageIndex& index) {
   unsigned char raw[4] = {0, 0, 0, 0};
   reader.Read(raw, sizeof raw);
   const auto version = static_cast<std::int32_t>(BoundedReader::Uint32FromBytes(raw));
-  std::printf("%s%d\n", AnsiFromUtf8("文件版本=").c_str(), static_cast<int>(version));
+  std::printf("%s%d\n", NarrowFromUtf8("文件版本=").c_str(), static_cast<int>(version));
   if (version < kMinPackageVersion || version > kMaxPackageVersion) {
     platform::ShowMessageBox(u"程序目录下source.dll错误", u"错误");
     return false;

@@ -7,12 +7,12 @@
 
 namespace platform {
 
-// Through glibc's iconv: the reference, and what AnsiToWide falls back on.
-std::u16string AnsiToWideThroughIconv(std::string_view text);
+// Through glibc's iconv: the reference, and what NarrowToWide falls back on.
+std::u16string NarrowToWideThroughIconv(std::string_view text);
 
 // By a table made from iconv's own answers for every byte and byte pair.
 // False, with `out` unusable, when a byte of `text` is one the table could
 // not settle.
-bool AnsiToWideByTable(std::string_view text, std::u16string& out);
+bool NarrowToWideByTable(std::string_view text, std::u16string& out);
 
 }  // namespace platform

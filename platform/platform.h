@@ -20,9 +20,10 @@ constexpr unsigned kUtf8CodePage = 65001;
 // code page lacks become its default character ('?'). Empty on failure.
 std::string WideToCodePage(unsigned codePage, std::u16string_view text);
 
-// ANSI code page text to UTF-16; invalid sequences are replaced, never
-// reported. Empty on failure.
-std::u16string AnsiToWide(std::string_view text);
+// Narrow text (in the ANSI code page) to UTF-16; invalid sequences are
+// replaced, never reported. Empty on failure. The host calls it through
+// vorlix::NarrowToWide, which cuts at the first zero and skips ASCII.
+std::u16string NarrowToWide(std::string_view text);
 
 // One line on the debugger output (the caller supplies any line break).
 void WriteDebuggerLine(const std::u16string& text);
@@ -50,10 +51,10 @@ bool ChangeDirectory(const std::u16string& dir);
 bool FileExists(const std::u16string& path);
 // A path in the ANSI code page as the C runtime's file calls take it (the
 // same bytes on Windows; UTF-8 on Linux).
-std::string NativePathFromAnsi(const std::string& ansiPath);
+std::string NativePathFromNarrow(const std::string& narrowPath);
 
 // Moves the file `from` over `to` in one step, replacing an existing `to`;
-// both in the C runtime's form (see NativePathFromAnsi). POSIX rename
+// both in the C runtime's form (see NativePathFromNarrow). POSIX rename
 // replaces, the Windows C runtime's rename refuses an existing target.
 bool MoveFileReplacing(const std::string& from, const std::string& to);
 

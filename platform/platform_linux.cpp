@@ -16,7 +16,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/ansi_linux.h"
+#include "platform/narrow_linux.h"
 #include "platform/platform.h"
 #include "platform/user_folders_linux.h"
 #include "platform/utf.h"
@@ -24,7 +24,7 @@
 namespace platform {
 namespace {
 
-constexpr const char* kAnsiCharset = "CP936";
+constexpr const char* kNarrowCharset = "CP936";
 
 // One converter per direction, opened on first use and reset before each
 // conversion; the host converts on one thread only.
@@ -85,16 +85,16 @@ std::string WideToCodePage(unsigned codePage, std::u16string_view text) {
   // Unmappable characters become one '?' per UTF-16 unit, as the system's
   // conversion gives them: a character beyond the BMP (four UTF-8 bytes, two
   // units) gives "??". Lone surrogates reach iconv as U+FFFD and give '?'.
-  static Converter toAnsi(kAnsiCharset, "UTF-8");
+  static Converter toNarrow(kNarrowCharset, "UTF-8");
   std::string out;
-  if (!toAnsi.Run(Utf16ToUtf8(text), out, Utf8SequenceLength)) return {};
+  if (!toNarrow.Run(Utf16ToUtf8(text), out, Utf8SequenceLength)) return {};
   return out;
 }
 
 namespace {
 
-Converter& FromAnsi() {
-  static Converter converter("UTF-8", kAnsiCharset);
+Converter& FromNarrow() {
+  static Converter converter("UTF-8", kNarrowCharset);
   return converter;
 }
 
@@ -102,9 +102,9 @@ Converter& FromAnsi() {
 // trail byte, so iconv's answer for one byte or one pair is its answer
 // anywhere in a text. The table holds those answers, asked of iconv once;
 // an answer outside that shape stays unsettled and sends the text to iconv.
-class AnsiTable {
+class NarrowTable {
  public:
-  AnsiTable() {
+  NarrowTable() {
     for (int byte = 0; byte < 256; ++byte) {
       const char one[] = {static_cast<char>(byte)};
       single_[byte] = Ask(std::string_view(one, 1));
@@ -153,7 +153,7 @@ class AnsiTable {
   // made of all of them, kReplaced when it refuses the first byte, kLead when
   // it waits for more, kUnsettled for anything else.
   static char16_t Ask(std::string_view bytes) {
-    Converter& converter = FromAnsi();
+    Converter& converter = FromNarrow();
     if (!converter.ok()) return kUnsettled;
     iconv_t cd = converter.handle();
     iconv(cd, nullptr, nullptr, nullptr, nullptr);
@@ -195,21 +195,21 @@ class AnsiTable {
 
 }  // namespace
 
-std::u16string AnsiToWideThroughIconv(std::string_view text) {
+std::u16string NarrowToWideThroughIconv(std::string_view text) {
   std::string utf8;
-  if (!FromAnsi().Run(text, utf8, [](std::string_view) { return std::size_t{1}; })) return {};
+  if (!FromNarrow().Run(text, utf8, [](std::string_view) { return std::size_t{1}; })) return {};
   return Utf8ToUtf16(utf8);
 }
 
-bool AnsiToWideByTable(std::string_view text, std::u16string& out) {
-  static AnsiTable table;  // one thread converts, as with the converters
+bool NarrowToWideByTable(std::string_view text, std::u16string& out) {
+  static NarrowTable table;  // one thread converts, as with the converters
   return table.Decode(text, out);
 }
 
-std::u16string AnsiToWide(std::string_view text) {
+std::u16string NarrowToWide(std::string_view text) {
   std::u16string wide;
-  if (AnsiToWideByTable(text, wide)) return wide;
-  return AnsiToWideThroughIconv(text);
+  if (NarrowToWideByTable(text, wide)) return wide;
+  return NarrowToWideThroughIconv(text);
 }
 
 void WriteDebuggerLine(const std::u16string& text) {
@@ -292,7 +292,7 @@ bool FileExists(const std::u16string& path) {
   return stat(Utf16ToUtf8(path).c_str(), &info) == 0;
 }
 
-std::string NativePathFromAnsi(const std::string& ansiPath) { return Utf16ToUtf8(AnsiToWide(ansiPath)); }
+std::string NativePathFromNarrow(const std::string& narrowPath) { return Utf16ToUtf8(NarrowToWide(narrowPath)); }
 
 bool MoveFileReplacing(const std::string& from, const std::string& to) {
   return std::rename(from.c_str(), to.c_str()) == 0;

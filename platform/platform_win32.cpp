@@ -126,7 +126,7 @@ std::string WideToCodePage(unsigned codePage, std::u16string_view text) {
   return std::string(buffer.data());
 }
 
-std::u16string AnsiToWide(std::string_view text) {
+std::u16string NarrowToWide(std::string_view text) {
   // The system call reads up to the terminator, so it gets a copy with one.
   const std::string input(text.substr(0, text.find('\0')));
   const std::size_t n = input.size();
@@ -191,11 +191,11 @@ bool ChangeDirectory(const std::u16string& dir) { return SetCurrentDirectoryW(Wi
 
 bool FileExists(const std::u16string& path) { return PathFileExistsW(Wide(path)) != FALSE; }
 
-std::string NativePathFromAnsi(const std::string& ansiPath) { return ansiPath; }
+std::string NativePathFromNarrow(const std::string& narrowPath) { return narrowPath; }
 
 bool MoveFileReplacing(const std::string& from, const std::string& to) {
   // The C runtime takes narrow paths in the ANSI code page; so does this.
-  return MoveFileExW(Wide(AnsiToWide(from)), Wide(AnsiToWide(to)), MOVEFILE_REPLACE_EXISTING) != FALSE;
+  return MoveFileExW(Wide(NarrowToWide(from)), Wide(NarrowToWide(to)), MOVEFILE_REPLACE_EXISTING) != FALSE;
 }
 
 std::string OpenFileLocation(std::FILE*, const std::string& openedAs) { return openedAs; }

@@ -12,7 +12,7 @@
 namespace vorlix {
 namespace {
 
-using test::Ansi;
+using test::Narrow;
 using test::Bool;
 using test::OutputCapture;
 using test::Str;

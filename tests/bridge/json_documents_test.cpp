@@ -13,7 +13,7 @@
 namespace vorlix {
 namespace {
 
-using test::Ansi;
+using test::Narrow;
 using test::Null;
 using test::OutputCapture;
 using test::Str;
@@ -24,7 +24,7 @@ TEST_F(JsonDocumentsTest, SampleDocumentInNameOrderWithItsLine) {
   const std::u16string text = u"{\"age\":20,\"array1\":[123,2.56,\"张三\",\"ABC\"],\"name\":\"王五\"}";
   OutputCapture capture;
   EXPECT_EQ(Call("jsGetJson"), Str(text));
-  EXPECT_EQ(capture.out(), "JSON==>" + Ansi("{\"age\":20,\"array1\":[123,2.56,\"张三\",\"ABC\"],\"name\":\"王五\"}") + "\n");
+  EXPECT_EQ(capture.out(), "JSON==>" + Narrow("{\"age\":20,\"array1\":[123,2.56,\"张三\",\"ABC\"],\"name\":\"王五\"}") + "\n");
 }
 
 TEST_F(JsonDocumentsTest, SampleDocumentIgnoresItsArgument) {
@@ -82,7 +82,7 @@ TEST_P(SetJsonRefuses, WithTheReadersReportAndItsOwnLine) {
   ASSERT_FALSE(report.empty());
   OutputCapture capture;
   EXPECT_EQ(Call("jsSetJson", {GetParam()}), Null());
-  EXPECT_EQ(capture.out(), report + Ansi("json转换失败:") + narrow + "\n");
+  EXPECT_EQ(capture.out(), report + Narrow("json转换失败:") + narrow + "\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, SetJsonRefuses,
@@ -92,7 +92,7 @@ TEST_F(JsonDocumentsTest, SetJsonWithoutArgumentReadsTheEnginesMissingText) {
   OutputCapture capture;
   EXPECT_EQ(engine_.Call("jsSetJson", {}), Null());
   const std::string& out = capture.out();
-  EXPECT_NE(out.find(Ansi("json转换失败:") + "undefined\n"), std::string::npos) << out;
+  EXPECT_NE(out.find(Narrow("json转换失败:") + "undefined\n"), std::string::npos) << out;
 }
 
 }  // namespace

@@ -79,11 +79,11 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"GbkMemberName", Object({{"\xD6\xD0", "x"}}), "{\"\xD6\xD0\":\"x\"}"}),
     [](const testing::TestParamInfo<TextCase>& param) { return param.param.label; });
 
-TEST(JsonToWideText, PrintsTheLineOnceAndReadsAnsi) {
+TEST(JsonToWideText, PrintsTheLineOnceAndReadsNarrowText) {
   OutputCapture capture;
-  EXPECT_EQ(JsonToWideText(Object({{"piaoname", AnsiFromUtf8("中国人民银行")}})),
+  EXPECT_EQ(JsonToWideText(Object({{"piaoname", NarrowFromUtf8("中国人民银行")}})),
             u"{\"piaoname\":\"中国人民银行\"}");
-  EXPECT_EQ(capture.out(), "JSON==>{\"piaoname\":\"" + AnsiFromUtf8("中国人民银行") + "\"}\n");
+  EXPECT_EQ(capture.out(), "JSON==>{\"piaoname\":\"" + NarrowFromUtf8("中国人民银行") + "\"}\n");
 }
 
 // The pieces a writer builds the text from directly, beside what the

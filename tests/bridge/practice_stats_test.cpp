@@ -21,7 +21,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-using test::Ansi;
+using test::Narrow;
 using test::Bool;
 using test::OutputCapture;
 using test::ReadFileBytes;
@@ -95,10 +95,10 @@ class ExportTest : public test::ExportFixture {
 };
 
 TEST_F(ExportTest, HeaderAndLinesByteForByte) {
-  Insert("('2021-01-03 10:00:00', '" + Ansi("数字练习") + "', 100, 60, 110.25, 120.5, 98.5, 2, 1, 0, '12', 0), "
+  Insert("('2021-01-03 10:00:00', '" + Narrow("数字练习") + "', 100, 60, 110.25, 120.5, 98.5, 2, 1, 0, '12', 0), "
          "('2021-01-04 11:30:00', 'amount', 50, 45, 75.125, 80, 100, 0, 2, 1, '', 3)");
   EXPECT_EQ(Export(u"history.csv"), Bool(true));
-  EXPECT_EQ(File("history.csv"), std::string(kHeader) + "2021-01-03 10:00:00," + Ansi("数字练习") +
+  EXPECT_EQ(File("history.csv"), std::string(kHeader) + "2021-01-03 10:00:00," + Narrow("数字练习") +
                                      ",100,60,110.25,120.50,98.50,2\r\n"
                                      "2021-01-04 11:30:00,amount,50,45,75.12,80.00,100.00,0\r\n");
   EXPECT_EQ(out_, "");
@@ -219,7 +219,7 @@ TEST_P(ExportPaths, OnlyWhereTheNarrowPathNamesTheSameFile) {
   const std::string narrow = WideToNarrow(path, platform::kAnsiCodePage);
   // The file the narrow path names, as the C runtime's calls take it and
   // as the folder's listing spells it.
-  const std::string native = platform::NativePathFromAnsi(narrow);
+  const std::string native = platform::NativePathFromNarrow(narrow);
   const std::string listed = platform::Utf16ToUtf8(NarrowToWide(narrow));
   // On Windows no file name holds a '?': there the narrowed name is none.
   const bool nameable = GetParam().exported || narrow.find('?') == std::string::npos || !kWindows;

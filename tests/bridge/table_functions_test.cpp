@@ -15,7 +15,7 @@
 namespace vorlix {
 namespace {
 
-using test::Ansi;
+using test::Narrow;
 using test::Bool;
 using test::Int;
 using test::OutputCapture;
@@ -44,13 +44,13 @@ TEST_F(TableFunctionsTest, ChineseTextIsStoredAsGbkAndReadBackUnchanged) {
 }
 
 TEST_F(TableFunctionsTest, WhereTextReachesTheStatementInTheAnsiCodePage) {
-  userDb.execCommand(("insert into records(typedesc) values('" + Ansi("数字练习") + "')").c_str());
+  userDb.execCommand(("insert into records(typedesc) values('" + Narrow("数字练习") + "')").c_str());
   OutputCapture capture;
   EXPECT_EQ(Call("jsTableQuery", {u"records", u"id", u"typedesc='数字练习'"}), Str(u"[{\"id\":1}]"));
   EXPECT_EQ(Call("jsTableCount", {u"records", u"typedesc='数字练习'"}), Int(1));
-  EXPECT_EQ(capture.out(), "TableQuery: SELECT id FROM records WHERE typedesc='" + Ansi("数字练习") +
+  EXPECT_EQ(capture.out(), "TableQuery: SELECT id FROM records WHERE typedesc='" + Narrow("数字练习") +
                                "'\nJSON==>[{\"id\":1}]\n" + "TableCount: SELECT count(*) FROM records WHERE typedesc='" +
-                               Ansi("数字练习") + "'\n");
+                               Narrow("数字练习") + "'\n");
 }
 
 TEST_F(TableFunctionsTest, KeyTextsAreTheEnginesNarrowTextByteForByte) {
@@ -154,7 +154,7 @@ TEST_P(RowsThatAreNotJson, AreRefusedWithTwoLinesAndNoStatement) {
   const std::string report = ReaderReport(narrow);
   OutputCapture capture;
   EXPECT_EQ(Call(c.name, {u"records", c.row, u"id=1"}), Bool(false));
-  EXPECT_EQ(capture.out(), report + Ansi("json转换失败") + narrow + "\n");
+  EXPECT_EQ(capture.out(), report + Narrow("json转换失败") + narrow + "\n");
   EXPECT_EQ(Rows("records"), 1);
   EXPECT_EQ(StoredText("select category from records"), "1");
 }

@@ -54,7 +54,7 @@ TEST(NarrowToWide, StopsAtTheFirstZeroByte) {
   EXPECT_EQ(NarrowToWide(""), u"");
 }
 
-TEST(NarrowToWide, Utf8BytesAreReadAsAnsiText) {
+TEST(NarrowToWide, Utf8BytesAreReadAsNarrowText) {
   // Narrow text always goes back through the ANSI code page, even when a
   // caller produced it as UTF-8: the characters change.
   const std::string utf8 = WideToNarrow(u"中国", kUtf8CodePage);
@@ -82,7 +82,7 @@ TEST(TextConversion, AsciiTextConvertsAsTheSystemConvertsIt) {
     narrow.push_back(static_cast<char>(c));
     wide.push_back(static_cast<char16_t>(c));
   }
-  EXPECT_EQ(NarrowToWide(narrow), platform::AnsiToWide(narrow));
+  EXPECT_EQ(NarrowToWide(narrow), platform::NarrowToWide(narrow));
   EXPECT_EQ(NarrowToWide(narrow), wide);
   EXPECT_EQ(WideToNarrow(wide, kAnsiCodePage), platform::WideToCodePage(kAnsiCodePage, wide));
   EXPECT_EQ(WideToNarrow(wide, kUtf8CodePage), narrow);

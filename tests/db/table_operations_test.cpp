@@ -216,7 +216,7 @@ TEST_F(TableOperationsTest, BooleansAndNullAreStoredAsText) {
 }
 
 TEST_F(TableOperationsTest, ChineseTextIsStoredAsGbkBytesAndReadBack) {
-  const std::string text = AnsiFromUtf8("数字小键盘练习");
+  const std::string text = NarrowFromUtf8("数字小键盘练习");
   Json::Value row(Json::objectValue);
   row["typedesc"] = text;
   ASSERT_TRUE(TableInsert("records", row));

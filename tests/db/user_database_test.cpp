@@ -90,7 +90,7 @@ TEST_F(UserDatabaseTest, LaterStartOnlyRefreshesTheAccountName) {
 }
 
 TEST_F(UserDatabaseTest, AccountNamesAreBoundNotSpliced) {
-  const std::string names[] = {"o'brien", "x'); drop table records; --", AnsiFromUtf8("张伟")};
+  const std::string names[] = {"o'brien", "x'); drop table records; --", NarrowFromUtf8("张伟")};
   for (const std::string& name : names) {
     ASSERT_TRUE(OpenUserDatabaseAs(name)) << name;
     EXPECT_EQ(StoredText("select user_name from configs"), name);

@@ -95,7 +95,7 @@ TEST(Program, StartsInOrderAndServesTheRedirectFromThePackage) {
 
   // The program's own diagnostics: package lines and both hook lines (on
   // Linux the debugger lines are on standard error).
-  EXPECT_NE(run.out.find(Ansi("文件版本=1\n")), std::string::npos);
+  EXPECT_NE(run.out.find(Narrow("文件版本=1\n")), std::string::npos);
   if (!Target().wine) {
     EXPECT_NE(run.err.find("Read Source  tools.html\r\n"), std::string::npos);
     EXPECT_NE(run.err.find("OnLoadUrlBegin  " + folder.FileUrl("source/tools.html") + "\r\n"), std::string::npos);
@@ -164,7 +164,7 @@ TEST(Program, EmptyHistoryStatisticsAndExport) {
   EXPECT_EQ(run.Result("getNumErrCount"),
             Result("string", Text(R"({"n0":"","n1":"","n2":"","n3":"","n4":"","n5":"","n6":"","n7":"","n8":"","n9":""})")));
   EXPECT_EQ(run.Result("exportCsv"), Result("boolean", true));
-  EXPECT_EQ(ReadFileBytes(target), Ansi("日前时间,类型,字数,耗时(s),综合速度,速度(pm),正确率(%),错误") + "\r\n");
+  EXPECT_EQ(ReadFileBytes(target), Narrow("日前时间,类型,字数,耗时(s),综合速度,速度(pm),正确率(%),错误") + "\r\n");
 }
 
 TEST(Program, ExportWritesTheHistoryLines) {
@@ -178,7 +178,7 @@ TEST(Program, ExportWritesTheHistoryLines) {
   ASSERT_EQ(run.exitCode, 0) << run.err;
   EXPECT_EQ(run.Result("exportCsv", 0), Result("boolean", true));
   EXPECT_EQ(run.Result("exportCsv", 1), Result("boolean", false));  // no argument: no file
-  EXPECT_EQ(ReadFileBytes(target), Ansi("日前时间,类型,字数,耗时(s),综合速度,速度(pm),正确率(%),错误") +
+  EXPECT_EQ(ReadFileBytes(target), Narrow("日前时间,类型,字数,耗时(s),综合速度,速度(pm),正确率(%),错误") +
                                        "\r\n,a,b,12,30,1.00,2.00,98.50,0\r\n"
                                        "2026-12-22 10:00:00,x,1,2,3.00,4.00,100.00,5\r\n");
   EXPECT_FALSE(std::filesystem::exists(folder.path("undefined")));

@@ -131,7 +131,7 @@ TEST(WindowsProgram, DatabaseFilesAreSharedWithLinuxAndTheShell) {
     OutputCapture quiet;
     ASSERT_TRUE(OpenUserDatabaseAs("linux"));
     Json::Value row(Json::objectValue);
-    row["typedesc"] = AnsiFromUtf8("数字");
+    row["typedesc"] = NarrowFromUtf8("数字");
     EXPECT_TRUE(TableInsert("records", row));
     userDb.close();
   }

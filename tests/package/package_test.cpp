@@ -17,7 +17,7 @@
 namespace vorlix {
 namespace {
 
-using test::Ansi;
+using test::Narrow;
 using test::PackageBytes;
 
 // The Linux platform layer shows a message box as one line on standard error.
@@ -29,7 +29,7 @@ const std::string kPackageMissing = MessageBoxLine("程序目录下缺少source.
 // Debugger lines reach standard error as UTF-8 on Linux.
 std::string ReadSource(const std::string& keyUtf8) { return "Read Source  " + keyUtf8 + "\r\n"; }
 
-std::string Version(int version) { return Ansi(("文件版本=" + std::to_string(version) + "\n").c_str()); }
+std::string Version(int version) { return Narrow(("文件版本=" + std::to_string(version) + "\n").c_str()); }
 
 struct Expected {
   std::string key;
@@ -214,7 +214,7 @@ TEST(PackageLoad, MissingFileIsReported) {
   PackageIndex index;
   test::OutputCapture output;
   const bool accepted = LoadPackageFile(path, index);
-  EXPECT_EQ(output.out(), Ansi("读文件失败") + path + "\n");
+  EXPECT_EQ(output.out(), Narrow("读文件失败") + path + "\n");
   EXPECT_EQ(output.err(), kPackageMissing);
   EXPECT_FALSE(accepted);
   EXPECT_TRUE(index.empty());
@@ -259,7 +259,7 @@ TEST(PackageLoad, LoadPackageWithoutSourceDll) {
   const std::size_t before = ProcessPackageIndex().size();
   test::OutputCapture output;
   const bool accepted = LoadPackage();
-  EXPECT_EQ(output.out(), Ansi("读文件失败source.dll\n"));
+  EXPECT_EQ(output.out(), Narrow("读文件失败source.dll\n"));
   EXPECT_FALSE(accepted);
   EXPECT_EQ(output.err(), kPackageMissing);
   EXPECT_EQ(ProcessPackageIndex().size(), before);

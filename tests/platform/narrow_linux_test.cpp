@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/ansi_linux.h"
+#include "platform/narrow_linux.h"
 #include "platform/platform.h"
 
 namespace platform {
@@ -13,31 +13,31 @@ namespace {
 
 // Settled by the table, and what iconv gives, through the public call too.
 void ExpectAsIconv(const std::string& text) {
-  const std::u16string expected = AnsiToWideThroughIconv(text);
+  const std::u16string expected = NarrowToWideThroughIconv(text);
   std::u16string byTable;
-  EXPECT_TRUE(AnsiToWideByTable(text, byTable)) << testing::PrintToString(text);
+  EXPECT_TRUE(NarrowToWideByTable(text, byTable)) << testing::PrintToString(text);
   EXPECT_EQ(byTable, expected) << testing::PrintToString(text);
-  EXPECT_EQ(AnsiToWide(text), expected) << testing::PrintToString(text);
+  EXPECT_EQ(NarrowToWide(text), expected) << testing::PrintToString(text);
 }
 
-TEST(AnsiTable, KnownCharactersAndReplacements) {
-  EXPECT_EQ(AnsiToWide("a\xD6\xD0" "b\xB9\xFA"), u"a中b国");
-  EXPECT_EQ(AnsiToWide("\xD6"), u"?");         // a lead cut short at the end
-  EXPECT_EQ(AnsiToWide("\xD6" "1"), u"?1");    // a trail byte below 0x40: the lead alone is replaced
-  EXPECT_EQ(AnsiToWide("\xFF\xD6\xD0"), u"?中");  // no lead byte, then a whole pair
-  EXPECT_EQ(AnsiToWide(std::string("a\0b", 3)), std::u16string(u"a\0b", 3));
-  EXPECT_EQ(AnsiToWide(""), u"");
+TEST(NarrowTable, KnownCharactersAndReplacements) {
+  EXPECT_EQ(NarrowToWide("a\xD6\xD0" "b\xB9\xFA"), u"a中b国");
+  EXPECT_EQ(NarrowToWide("\xD6"), u"?");         // a lead cut short at the end
+  EXPECT_EQ(NarrowToWide("\xD6" "1"), u"?1");    // a trail byte below 0x40: the lead alone is replaced
+  EXPECT_EQ(NarrowToWide("\xFF\xD6\xD0"), u"?中");  // no lead byte, then a whole pair
+  EXPECT_EQ(NarrowToWide(std::string("a\0b", 3)), std::u16string(u"a\0b", 3));
+  EXPECT_EQ(NarrowToWide(""), u"");
 }
 
-TEST(AnsiTable, EveryByteAndEveryPairAsIconvReadsThem) {
+TEST(NarrowTable, EveryByteAndEveryPairAsIconvReadsThem) {
   for (int first = 0; first < 256; ++first) {
     const std::string one(1, static_cast<char>(first));
     ExpectAsIconv(one);
     for (int second = 0; second < 256; ++second) {
       const std::string two = one + static_cast<char>(second);
       std::u16string byTable;
-      const std::u16string expected = AnsiToWideThroughIconv(two);
-      ASSERT_TRUE(AnsiToWideByTable(two, byTable)) << first << " " << second;
+      const std::u16string expected = NarrowToWideThroughIconv(two);
+      ASSERT_TRUE(NarrowToWideByTable(two, byTable)) << first << " " << second;
       ASSERT_EQ(byTable, expected) << first << " " << second;
     }
   }
@@ -45,7 +45,7 @@ TEST(AnsiTable, EveryByteAndEveryPairAsIconvReadsThem) {
 
 // Texts mixing ASCII, lead and trail bytes, bytes no sequence uses and pairs
 // cut short anywhere, including at the end.
-TEST(AnsiTable, MixedTextsAsIconvReadsThem) {
+TEST(NarrowTable, MixedTextsAsIconvReadsThem) {
   const unsigned char pieces[] = {0x00, 0x01, '0', 'A', 0x3F, 0x40, 0x7E, 0x7F, 0x80, 0x81, 0xA0, 0xA1,
                                   0xA2, 0xB0, 0xD6, 0xD0, 0xD7, 0xFA, 0xFE, 0xFF, 0xAA, 0xF8, 0xA4, 0x5C};
   std::uint32_t state = 2463534242u;

@@ -20,7 +20,7 @@ namespace vorlix {
 namespace {
 
 namespace fs = std::filesystem;
-using test::Ansi;
+using test::Narrow;
 using test::OutputCapture;
 using test::ReadFileBytes;
 using test::ScopedCurrentDir;
@@ -116,16 +116,16 @@ TEST_F(FolderTest, MissingFolderIsRefusedAndTheCurrentOneStays) {
   EXPECT_TRUE(fs::equivalent(fs::current_path(), dir_.path()));
 }
 
-TEST_F(FolderTest, AnsiPathsOfTheRuntimeAndWidePathsMeet) {
+TEST_F(FolderTest, NarrowPathsOfTheRuntimeAndWidePathsMeet) {
   // A name in the ANSI code page, written with the C runtime, is found by its
   // UTF-16 spelling, and the reverse.
-  const std::string ansiName = Ansi("练习记录.csv");
-  const std::string ansiPath = dir_.path().string() + "/" + ansiName;
-  std::FILE* file = std::fopen(platform::NativePathFromAnsi(ansiPath).c_str(), "wb");
+  const std::string narrowName = Narrow("练习记录.csv");
+  const std::string narrowPath = dir_.path().string() + "/" + narrowName;
+  std::FILE* file = std::fopen(platform::NativePathFromNarrow(narrowPath).c_str(), "wb");
   ASSERT_NE(file, nullptr);
   std::fclose(file);
   EXPECT_TRUE(platform::FileExists(Wide(dir_.path().u8string()) + u"/练习记录.csv"));
-  EXPECT_EQ(platform::AnsiToWide(ansiName), u"练习记录.csv");
+  EXPECT_EQ(platform::NarrowToWide(narrowName), u"练习记录.csv");
 }
 
 TEST_F(FolderTest, MoveReplacesTheTargetInOneStep) {
@@ -133,7 +133,7 @@ TEST_F(FolderTest, MoveReplacesTheTargetInOneStep) {
   const std::string to = dir_.file("history.csv");
   WriteFileBytes(to, "old");
   WriteFileBytes(from, "new");
-  ASSERT_TRUE(platform::MoveFileReplacing(platform::NativePathFromAnsi(from), platform::NativePathFromAnsi(to)));
+  ASSERT_TRUE(platform::MoveFileReplacing(platform::NativePathFromNarrow(from), platform::NativePathFromNarrow(to)));
   EXPECT_EQ(ReadFileBytes(to), "new");
   EXPECT_FALSE(fs::exists(from));
 
@@ -185,7 +185,7 @@ TEST(HostNameTest, ReadWithoutAnyoneElseStartingTheSocketLibrary) {
 TEST(CodePageTest, UnknownCodePageGivesEmptyText) {
   EXPECT_EQ(platform::WideToCodePage(12345, u"abc"), "");
   EXPECT_EQ(platform::WideToCodePage(platform::kAnsiCodePage, u"中国"), "\xD6\xD0\xB9\xFA");
-  EXPECT_EQ(platform::AnsiToWide("\xD6\xD0\xB9\xFA"), u"中国");
+  EXPECT_EQ(platform::NarrowToWide("\xD6\xD0\xB9\xFA"), u"中国");
 }
 
 TEST(DebuggerOutputTest, LinesArriveAsWritten) {

@@ -32,6 +32,6 @@ const std::string& OutputCapture::err() {
   return err_;
 }
 
-std::string Ansi(const char* utf8) { return AnsiFromUtf8(utf8); }
+std::string Narrow(const char* utf8) { return NarrowFromUtf8(utf8); }
 
 }  // namespace vorlix::test

@@ -25,6 +25,6 @@ class OutputCapture {
 };
 
 // The UTF-8 spelling of a text, in the ANSI code page the host prints.
-std::string Ansi(const char* utf8);
+std::string Narrow(const char* utf8);
 
 }  // namespace vorlix::test

@@ -41,7 +41,7 @@ LONG CALLBACK CatchDebuggerLine(EXCEPTION_POINTERS* pointers) {
   }
   if (record->ExceptionCode == DBG_PRINTEXCEPTION_C) {
     const auto* ansi = reinterpret_cast<const char*>(text);
-    WriteError(platform::Utf16ToUtf8(platform::AnsiToWide(std::string_view(ansi, length ? length - 1 : 0))));
+    WriteError(platform::Utf16ToUtf8(platform::NarrowToWide(std::string_view(ansi, length ? length - 1 : 0))));
     return EXCEPTION_CONTINUE_EXECUTION;
   }
   return EXCEPTION_CONTINUE_SEARCH;

@@ -18,7 +18,7 @@ namespace vorlix {
 namespace {
 
 namespace fs = std::filesystem;
-using test::Ansi;
+using test::Narrow;
 using test::PackageBytes;
 
 struct Result {
@@ -59,7 +59,7 @@ void MakeFile(const fs::path& path, const std::string& bytes) {
   test::WriteFileBytes(path.string(), bytes);
 }
 
-std::string Version(int version) { return Ansi(("文件版本=" + std::to_string(version) + "\n").c_str()); }
+std::string Version(int version) { return Narrow(("文件版本=" + std::to_string(version) + "\n").c_str()); }
 
 std::vector<std::string> FolderNames(const fs::path& folder) {
   std::vector<std::string> names;
@@ -375,7 +375,7 @@ TEST(PackageTool, ListMissingPackage) {
   const std::string path = dir.file("absent.dll");
   const Result list = RunTool({"list", path});
   EXPECT_EQ(list.status, 1);
-  EXPECT_EQ(list.out, Ansi("读文件失败") + path + "\n");
+  EXPECT_EQ(list.out, Narrow("读文件失败") + path + "\n");
   EXPECT_EQ(list.err, "[错误] 程序目录下缺少source.dll\n");
 }
 

@@ -54,7 +54,7 @@ TEST(WebappDrill, TypedCustomNumbersAreStoredAndShown) {
   // 1 2, a wrong 9 for 3, BackSpace, 3 0, Enter; 4 5, Enter.
   RunCommand("xdotool windowfocus --sync " + std::to_string(id) +
              " key --delay 60 87 88 81 22 89 90 104 83 84 104");
-  ASSERT_TRUE(program.WaitForRecord(AnsiFromUtf8("自定义数字"))) << program.Stderr();
+  ASSERT_TRUE(program.WaitForRecord(NarrowFromUtf8("自定义数字"))) << program.Stderr();
 
   std::map<std::string, std::string> row = LastRecord(program);
   EXPECT_EQ(row["category"], "3");
@@ -139,7 +139,7 @@ TEST(WebappVoucher, EveryVoucherIsCounted) {
   SaveScreenshot("voucher");
   // One digit per voucher, then Enter: the rest of each amount is left out.
   RunCommand("xdotool windowfocus --sync " + std::to_string(id) + " key --delay 60 87 104 87 104 87 104 87 104 87 104");
-  ASSERT_TRUE(program.WaitForRecord(AnsiFromUtf8("票据金额"))) << program.Stderr();
+  ASSERT_TRUE(program.WaitForRecord(NarrowFromUtf8("票据金额"))) << program.Stderr();
   std::map<std::string, std::string> row = LastRecord(program);
   EXPECT_EQ(row["category"], "2");
   EXPECT_EQ(row["piaonum"], "5");
@@ -200,7 +200,7 @@ TEST(WebappSettings, RowLengthIsSavedKeptAndDrilled) {
   std::string keys;
   for (int row = 0; row < 6; ++row) keys += " 87 87 87 87 87 104";
   RunCommand("xdotool windowfocus --sync " + std::to_string(id) + " key --delay 40" + keys);
-  ASSERT_TRUE(again.WaitForRecord(AnsiFromUtf8("数字练习"))) << again.Stderr();
+  ASSERT_TRUE(again.WaitForRecord(NarrowFromUtf8("数字练习"))) << again.Stderr();
 
   std::map<std::string, std::string> row = LastRecord(again);
   EXPECT_EQ(row["category"], "1");
@@ -270,7 +270,7 @@ TEST(WebappExport, WritesTheHistoryWhereTheUserChose) {
   for (int look = 0; look < 300 && !fs::exists(chosen); ++look) TakeScreenshot(program.path());
   ASSERT_TRUE(fs::exists(chosen)) << program.Stdout();
   const std::string expected =
-      AnsiFromUtf8("日前时间,类型,字数,耗时(s),综合速度,速度(pm),正确率(%),错误\r\n") +
+      NarrowFromUtf8("日前时间,类型,字数,耗时(s),综合速度,速度(pm),正确率(%),错误\r\n") +
       "2026-03-04 05:06:07,drill,17,20,50.24,51.00,98.50,1\r\n";
   EXPECT_EQ(ReadFileBytes(chosen), expected);
   SaveScreenshot("export");

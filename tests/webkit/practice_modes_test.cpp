@@ -87,7 +87,7 @@ TEST(PracticeModes, WeakDigitDrillFavoursTheMissedDigit) {
   std::string keys;
   for (int row = 0; row < 6; ++row) keys += Repeat(kKeypad1, 20) + " " + kKeypadEnter;
   Press(s.id, keys);
-  ASSERT_TRUE(program.WaitForRecord(AnsiFromUtf8("弱项练习"))) << program.Stderr();
+  ASSERT_TRUE(program.WaitForRecord(NarrowFromUtf8("弱项练习"))) << program.Stderr();
   std::map<std::string, std::string> row = LastRecord(program);
   EXPECT_EQ(row["category"], "4");
   EXPECT_EQ(row["totalnum"], "120");
@@ -125,7 +125,7 @@ TEST(PracticeModes, TimedTestEndsByItselfAfterAMinute) {
                   Repeat(kKeypad1, 3));
   SaveScreenshot("timed-test-typing");
 
-  const std::string desc = AnsiFromUtf8("限时测试1分钟");
+  const std::string desc = NarrowFromUtf8("限时测试1分钟");
   bool stored = false;
   while (!stored && program.Running() && std::chrono::steady_clock::now() - first < std::chrono::seconds(120)) {
     for (const Record& record : program.Records()) stored = stored || record.typedesc == desc;
@@ -187,7 +187,7 @@ TEST(PracticeModes, HistoryShowsProgressOverThousandsOfRuns) {
   WebappProgram program;
   const Started s = Start(program);
   ASSERT_NE(s.id, 0u) << program.Stderr();
-  Sql(program, AnsiFromUtf8(
+  Sql(program, NarrowFromUtf8(
       "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<3000)\n"
       "INSERT INTO records(date_time, category, totalsec, speed, rate, score, totalnum, errnum, bknum, errstr, "
       "typedesc, piaonum)\n"

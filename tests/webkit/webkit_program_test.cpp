@@ -407,7 +407,7 @@ TEST(WebkitProgram, ScriptsCallTheNineteenFunctions) {
   EXPECT_EQ(ParseJson(rows["getSysInfo"]["value"].asString())["hostName"].asString(), host);
 
   const std::string csv = ReadFileBytes(program.path("export.csv"));
-  EXPECT_EQ(csv.rfind(AnsiFromUtf8("日前时间,类型"), 0), 0u);
+  EXPECT_EQ(csv.rfind(NarrowFromUtf8("日前时间,类型"), 0), 0u);
   // The header, the head script's row, the marker and the Chinese row.
   EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 4);
 
@@ -435,7 +435,7 @@ TEST(WebkitProgram, ScriptsCallTheNineteenFunctions) {
   const std::string::size_type asked = out.find("jsDevTools\n");
   ASSERT_NE(asked, std::string::npos) << out;
   EXPECT_NE(out.find("OnShowDevTool\n", asked), std::string::npos) << out;
-  EXPECT_NE(out.find(AnsiFromUtf8("json转换失败:") + "undefined\n"), std::string::npos);
+  EXPECT_NE(out.find(NarrowFromUtf8("json转换失败:") + "undefined\n"), std::string::npos);
 }
 
 }  // namespace

@@ -156,7 +156,7 @@ bool ParseBoxReaderArguments(const std::vector<std::string>& args, BoxReaderOpti
         error = "--exe needs the name of a program file";
         return false;
       }
-      options.owner.program = platform::AnsiToWide(args[i]);
+      options.owner.program = platform::NarrowToWide(args[i]);
     } else {
       error = "unknown argument \"" + arg + "\"";
       return false;
