@@ -10,7 +10,8 @@
 namespace webkit_engine {
 namespace {
 
-// Shown from memory once the reloads stop; Enter asks for the page again.
+// Shown from memory once the reloads stop; Enter (OnKeyPress) brings the
+// page back.
 const char kErrorPage[] = R"HTML(<!DOCTYPE html>
 <html lang="zh-CN"><head><meta charset="utf-8"><title>页面已停止</title>
 <style>
@@ -27,12 +28,7 @@ kbd { padding: 1px 8px; border: 1px solid #999; border-radius: 4px; background: 
 <p>显示练习页面的进程在一分钟内意外结束了三次，程序已停止自动重新载入。</p>
 <p>已保存的练习记录都还在，没有丢失。</p>
 <p>请按 <kbd>回车键</kbd> 重新载入练习页面。</p>
-</main>
-<script>
-document.addEventListener('keydown', function (e) {
-  if (e.key === 'Enter') location.href = 'about:blank#vorlix-reload';
-});
-</script></body></html>
+</main></body></html>
 )HTML";
 
 const char* WhyItEnded(WebKitWebProcessTerminationReason reason) {
@@ -65,6 +61,13 @@ gboolean ReloadFromMainLoop(gpointer data) {
   } else {
     ReloadPage(view);
   }
+  return G_SOURCE_REMOVE;
+}
+
+gboolean ReloadAfterBackOff(gpointer data) {
+  auto* view = static_cast<wkeWebViewObject*>(data);
+  view->life.pendingReload = 0;
+  ReloadPage(view);
   return G_SOURCE_REMOVE;
 }
 
@@ -105,11 +108,18 @@ void OnWebProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason re
   PageLife& life = view->life;
   const gint64 now = g_get_monotonic_time();
   while (!life.ends.empty() && now - life.ends.front() > kCrashLoopWindowUs) life.ends.pop_front();
+  if (life.ends.empty()) life.backOffs = 0;
   life.ends.push_back(now);
   if (!view->widget || life.pendingReload) return;
   if (life.showingError) {
-    // Not even the engine's own page stays up: loading it again would spin.
-    Complain(std::string("the web process ") + WhyItEnded(reason) + " on the error page: nothing more is loaded");
+    // Not even the engine's own page stays up: loading at once would spin,
+    // loading nothing ever again would leave a blank window for good.
+    constexpr std::size_t steps = sizeof kBackOffSeconds / sizeof kBackOffSeconds[0];
+    const guint wait = kBackOffSeconds[life.backOffs < steps ? life.backOffs : steps - 1];
+    ++life.backOffs;
+    Complain(std::string("the web process ") + WhyItEnded(reason) + " on the error page: loading the page again in " +
+             std::to_string(wait) + " s, or on Enter");
+    life.pendingReload = g_timeout_add_seconds(wait, ReloadAfterBackOff, view);
     return;
   }
   if (life.ends.size() >= kCrashLoopEnds) {
@@ -120,6 +130,16 @@ void OnWebProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason re
     Complain(std::string("the web process ") + WhyItEnded(reason) + ": reloading " + page);
   }
   life.pendingReload = g_idle_add(ReloadFromMainLoop, view);
+}
+
+gboolean OnKeyPress(GtkWidget*, GdkEventKey* event, gpointer data) {
+  auto* view = static_cast<wkeWebViewObject*>(data);
+  const bool enter =
+      event->keyval == GDK_KEY_Return || event->keyval == GDK_KEY_KP_Enter || event->keyval == GDK_KEY_ISO_Enter;
+  if (!enter || !view->life.showingError) return FALSE;
+  ForgetPageLife(view);  // a back-off still waiting
+  ReloadPage(view);
+  return TRUE;
 }
 
 void ForgetPageLife(wkeWebViewObject* view) {

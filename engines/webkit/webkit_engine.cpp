@@ -154,12 +154,6 @@ std::string AnswerQuestion(const std::string& question) {
 
 // ---- the web view's signals ----
 
-// Outside the decision too, for the same reason.
-gboolean ReloadFromErrorPage(gpointer data) {
-  ReloadPage(static_cast<wkeWebViewObject*>(data));
-  return G_SOURCE_REMOVE;
-}
-
 gboolean OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                         gpointer data) {
   if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
@@ -168,11 +162,6 @@ gboolean OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPo
       webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
   const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
   const std::string url = uri ? uri : "";
-  if (url == kReloadAddress) {
-    webkit_policy_decision_ignore(decision);
-    g_idle_add(ReloadFromErrorPage, view);
-    return TRUE;
-  }
   if (!view->ownLoad.empty() && url == view->ownLoad) {
     view->ownLoad.clear();
     return FALSE;
@@ -326,6 +315,7 @@ wkeWebView WKE_CALL wkeCreateWebWindow(int type, wkeWindowHandle parent, int x, 
     g_signal_connect(widget, "decide-policy", G_CALLBACK(webkit_engine::OnDecidePolicy), view);
     g_signal_connect(widget, "load-changed", G_CALLBACK(webkit_engine::OnLoadChanged), view);
     g_signal_connect(widget, "web-process-terminated", G_CALLBACK(webkit_engine::OnWebProcessTerminated), view);
+    g_signal_connect(widget, "key-press-event", G_CALLBACK(webkit_engine::OnKeyPress), view);
     g_signal_connect(widget, "destroy", G_CALLBACK(webkit_engine::OnWidgetDestroyed), view);
     gtk_widget_show(widget);
     // Keys typed into the host's window reach the page from the start.

@@ -1,7 +1,8 @@
 // The program with the WebKit engine when its own processes end: the web
 // process killed (the page comes back and the drills go on into the same
 // database), killed again and again (a page of the engine's own, Enter
-// brings the application back), the network process killed, and the
+// brings the application back; that page's own process killed, a back-off
+// or Enter brings it back), the network process killed, and the
 // program itself ended by a signal (exit code 0, its processes gone,
 // nothing lost).
 #include <gtest/gtest.h>
@@ -26,6 +27,10 @@ namespace {
 const char kTitle[] = "沃利克斯数字键练习工具";
 const char kWebProcess[] = "WebKitWebProcess";
 const char kNetworkProcess[] = "WebKitNetworkProcess";
+// The engine's first two waits before the page comes back when even its
+// error page's process ends (kBackOffSeconds).
+constexpr int kFirstBackOffSeconds = 5;
+constexpr int kSecondBackOffSeconds = 30;
 
 // Every load of the page stores "loaded-N" (N counting the loads); a drill
 // typed and ended with Enter stores "drill-<digits>", and also reads a file
@@ -93,6 +98,32 @@ class Recovery : public ::testing::Test {
     std::size_t count = 0;
     for (std::string line; std::getline(lines, line);) count += line.rfind(prefix, 0) == 0 ? 1 : 0;
     return count;
+  }
+
+  // Waits until standard error holds a line that starts with `prefix`.
+  bool WaitForErrorLine(const std::string& prefix) const {
+    for (int attempt = 0; attempt < 600; ++attempt) {
+      if (ErrorLines(prefix) > 0) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+  }
+
+  // Waits until the error page is on the screen; false when it never is.
+  bool WaitForErrorPage() {
+    std::size_t red = 0;
+    for (int attempt = 0; attempt < 100 && red < 500; ++attempt) {
+      RunCommand("xdotool windowraise " + std::to_string(window_));
+      red = ErrorPageRed();
+      if (red < 500) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return red >= 500;
+  }
+
+  std::size_t Loads() const {
+    std::size_t n = 0;
+    for (const auto& [name, value] : Rows()) n += name.rfind("loaded-", 0) == 0;
+    return n;
   }
 
   // Pixels of the window in the error page's own red.
@@ -175,31 +206,63 @@ TEST_F(Recovery, ACrashLoopEndsAtTheErrorPageAndEnterBringsTheApplicationBack) {
     }
   }
   EXPECT_EQ(ErrorLines("webview: the web process crashed: reloading"), 2u) << program_.Stderr();
-  std::size_t red = 0;
-  for (int attempt = 0; attempt < 100 && red < 500; ++attempt) {
-    RunCommand("xdotool windowraise " + std::to_string(window_));
-    red = ErrorPageRed();
-    if (red < 500) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  EXPECT_GE(red, 500u) << program_.Stderr();
+  EXPECT_TRUE(WaitForErrorPage()) << program_.Stderr();
   EXPECT_EQ(ErrorLines("webview: the web process crashed, 3 times within a minute: showing the error page"), 1u)
       << program_.Stderr();
   // The error page stays: nothing is reloaded behind it.
-  const std::size_t loads = [&] {
-    std::size_t n = 0;
-    for (const auto& [name, value] : Rows()) n += name.rfind("loaded-", 0) == 0;
-    return n;
-  }();
+  const std::size_t loads = Loads();
   std::this_thread::sleep_for(std::chrono::seconds(1));
-  std::size_t loadsLater = 0;
-  for (const auto& [name, value] : Rows()) loadsLater += name.rfind("loaded-", 0) == 0;
-  EXPECT_EQ(loadsLater, loads);
+  EXPECT_EQ(Loads(), loads);
 
   RunCommand("xdotool windowfocus --sync " + std::to_string(window_) + " key Return");
   ASSERT_TRUE(program_.WaitForRecord("loaded-" + std::to_string(loads + 1))) << program_.Stderr();
   ASSERT_TRUE(Drill("1011")) << program_.Stderr();
   EXPECT_EQ(Rows().count("drill-789"), 1u);
   EXPECT_LT(ErrorPageRed(), 500u);
+
+  ASSERT_TRUE(WebkitProgram::RequestClose(window_));
+  EXPECT_EQ(program_.WaitForExit(), 0);
+}
+
+TEST_F(Recovery, TheErrorPagesOwnEndIsMetByABackOffAndByEnter) {
+  ASSERT_NO_FATAL_FAILURE(StartProgram());
+  int web = 0;
+  for (int end = 0; end < 3; ++end) {
+    web = KillWebProcess(web);
+    ASSERT_GT(web, 0) << "end " << end;
+    if (end < 2) {
+      ASSERT_TRUE(program_.WaitForRecord("loaded-" + std::to_string(end + 2))) << program_.Stderr();
+    }
+  }
+  ASSERT_TRUE(WaitForErrorPage()) << program_.Stderr();
+
+  // The fourth end, the error page's own: the application after the first
+  // wait of the back-off.
+  web = KillWebProcess(web);
+  ASSERT_GT(web, 0);
+  ASSERT_TRUE(program_.WaitForRecord("loaded-4")) << program_.Stderr();
+  EXPECT_EQ(ErrorLines("webview: the web process crashed on the error page: loading the page again in " +
+                       std::to_string(kFirstBackOffSeconds) + " s, or on Enter"),
+            1u)
+      << program_.Stderr();
+
+  // Still within the minute: the next end shows the error page again, and
+  // its own end waits the second, longer step, which Enter cuts short
+  // (taken by the window, with no page to take it).
+  web = KillWebProcess(web);
+  ASSERT_GT(web, 0);
+  ASSERT_TRUE(WaitForErrorPage()) << program_.Stderr();
+  web = KillWebProcess(web);
+  ASSERT_GT(web, 0);
+  const auto killed = std::chrono::steady_clock::now();
+  // Enter before the engine has met the end would be the error page's.
+  ASSERT_TRUE(WaitForErrorLine("webview: the web process crashed on the error page: loading the page again in " +
+                               std::to_string(kSecondBackOffSeconds) + " s, or on Enter"))
+      << program_.Stderr();
+  RunCommand("xdotool windowfocus --sync " + std::to_string(window_) + " key Return");
+  ASSERT_TRUE(program_.WaitForRecord("loaded-5")) << program_.Stderr();
+  EXPECT_LT(std::chrono::steady_clock::now() - killed, std::chrono::seconds(kSecondBackOffSeconds));
+  ASSERT_TRUE(Drill("2468")) << program_.Stderr();
 
   ASSERT_TRUE(WebkitProgram::RequestClose(window_));
   EXPECT_EQ(program_.WaitForExit(), 0);
