@@ -92,6 +92,20 @@ class Recovery : public ::testing::Test {
     return web;
   }
 
+  // Three ends within a minute: two reloads, then the error page. Each
+  // process is killed once its page is up: one killed while WebKit still
+  // waits for it to report its pid ends the program inside WebKit's
+  // launcher. `web` is the last one killed.
+  void EndThreeTimes(int& web) {
+    for (int end = 0; end < 3; ++end) {
+      web = KillWebProcess(web);
+      ASSERT_GT(web, 0) << "end " << end;
+      if (end < 2) {
+        ASSERT_TRUE(program_.WaitForRecord("loaded-" + std::to_string(end + 2))) << program_.Stderr();
+      }
+    }
+  }
+
   // Lines of standard error that start with `prefix`.
   std::size_t ErrorLines(const std::string& prefix) const {
     std::istringstream lines(program_.Stderr());
@@ -194,17 +208,8 @@ TEST_F(Recovery, ACrashLoopEndsAtTheErrorPageAndEnterBringsTheApplicationBack) {
   ASSERT_NO_FATAL_FAILURE(StartProgram());
   ASSERT_TRUE(Drill("789")) << program_.Stderr();
 
-  // Three ends within a minute: two reloads, then the error page. Each
-  // process is killed once its page is up: one killed while WebKit still
-  // waits for it to report its pid ends the program inside WebKit's launcher.
   int web = 0;
-  for (int end = 0; end < 3; ++end) {
-    web = KillWebProcess(web);
-    ASSERT_GT(web, 0) << "end " << end;
-    if (end < 2) {
-      ASSERT_TRUE(program_.WaitForRecord("loaded-" + std::to_string(end + 2))) << program_.Stderr();
-    }
-  }
+  ASSERT_NO_FATAL_FAILURE(EndThreeTimes(web));
   EXPECT_EQ(ErrorLines("webview: the web process crashed: reloading"), 2u) << program_.Stderr();
   EXPECT_TRUE(WaitForErrorPage()) << program_.Stderr();
   EXPECT_EQ(ErrorLines("webview: the web process crashed, 3 times within a minute: showing the error page"), 1u)
@@ -227,13 +232,7 @@ TEST_F(Recovery, ACrashLoopEndsAtTheErrorPageAndEnterBringsTheApplicationBack) {
 TEST_F(Recovery, TheErrorPagesOwnEndIsMetByABackOffAndByEnter) {
   ASSERT_NO_FATAL_FAILURE(StartProgram());
   int web = 0;
-  for (int end = 0; end < 3; ++end) {
-    web = KillWebProcess(web);
-    ASSERT_GT(web, 0) << "end " << end;
-    if (end < 2) {
-      ASSERT_TRUE(program_.WaitForRecord("loaded-" + std::to_string(end + 2))) << program_.Stderr();
-    }
-  }
+  ASSERT_NO_FATAL_FAILURE(EndThreeTimes(web));
   ASSERT_TRUE(WaitForErrorPage()) << program_.Stderr();
 
   // The fourth end, the error page's own: the application after the first
