@@ -1,4 +1,4 @@
-// userdata.db: open with the passphrase or create with its two tables.
+// userdata.db: open with the passphrase or create its tables.
 #include "db/user_database.h"
 
 #include <cstdio>
@@ -30,6 +30,23 @@ const char* const kCreateRecords =
     "(datetime(CURRENT_TIMESTAMP,'localtime')), category INTERGER, totalsec INTERGER, speed REAL, "
     "rate REAL, score REAL, totalnum INTERGER, errnum INTERGER, bknum INTERGER, errstr TEXT, "
     "typedesc TEXT, piaonum INTERGER DEFAULT 0)";
+
+// The page's per-key figures of each run (one row per key used, and one per
+// tenth of the run), a table of this program's own: an older program never
+// reads it, and an older file gains it at its next start.
+const char* const kCreateKeystats =
+    "CREATE TABLE keystats(id INTEGER PRIMARY KEY AUTOINCREMENT, record_id INTEGER NOT NULL, "
+    "keyname TEXT NOT NULL, count INTEGER DEFAULT 0, errnum INTEGER DEFAULT 0, extra INTEGER DEFAULT 0, "
+    "timed INTEGER DEFAULT 0, totalms INTEGER DEFAULT 0, typed TEXT DEFAULT '')";
+
+// The selects the page runs on every history view and after every run:
+// a run's key rows and the recent window, the days of the progress chart,
+// the best of each kind.
+const char* const kIndexes[] = {
+    "CREATE INDEX IF NOT EXISTS keystats_record ON keystats(record_id)",
+    "CREATE INDEX IF NOT EXISTS records_date_time ON records(date_time)",
+    "CREATE INDEX IF NOT EXISTS records_category_score ON records(category,score)",
+};
 
 bool TableExists(const char* name) {
   char sql[256];
@@ -73,6 +90,15 @@ bool OpenUserDatabaseAs(const std::string& userName, const std::string& path) {
       insert.execute();
     }
     if (!TableExists("records")) userDb.execCommand(kCreateRecords);
+    if (!TableExists("keystats")) userDb.execCommand(kCreateKeystats);
+    for (const char* index : kIndexes) {
+      // Only speed depends on them: a file whose records table lacks a
+      // column (made by something else) opens as before without that index.
+      try {
+        userDb.execCommand(index);
+      } catch (const SQLite3Exception&) {
+      }
+    }
     return true;
   } catch (const SQLite3Exception& e) {
     RecordDatabaseError("open database error:", e);

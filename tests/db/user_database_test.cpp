@@ -23,6 +23,22 @@ const char* const kRecordsStatement =
     "rate REAL, score REAL, totalnum INTERGER, errnum INTERGER, bknum INTERGER, errstr TEXT, "
     "typedesc TEXT, piaonum INTERGER DEFAULT 0)";
 
+const char* const kKeystatsStatement =
+    "CREATE TABLE keystats(id INTEGER PRIMARY KEY AUTOINCREMENT, record_id INTEGER NOT NULL, "
+    "keyname TEXT NOT NULL, count INTEGER DEFAULT 0, errnum INTEGER DEFAULT 0, extra INTEGER DEFAULT 0, "
+    "timed INTEGER DEFAULT 0, totalms INTEGER DEFAULT 0, typed TEXT DEFAULT '')";
+
+// The indexes as "name:table(columns)" joined by blanks, in name order.
+std::string Indexes() {
+  return StoredText(
+      "select group_concat(name||':'||tbl_name||substr(sql,instr(sql,'(')),' ') from "
+      "(select * from sqlite_master where type='index' and sql is not null order by name)");
+}
+
+const char* const kAllIndexes =
+    "keystats_record:keystats(record_id) records_category_score:records(category,score) "
+    "records_date_time:records(date_time)";
+
 class UserDatabaseTest : public test::ProgramFolderTest {
  protected:
   // Builds a file with the host's passphrase (or another), then closes it.
@@ -39,6 +55,8 @@ TEST_F(UserDatabaseTest, FirstStartCreatesBothTablesAndOneConfigRow) {
   EXPECT_EQ(userDb.execInt("select count(*) from configs"), 1);
   EXPECT_EQ(userDb.execInt("select count(*) from records"), 0);
   EXPECT_EQ(StoredText("select sql from sqlite_master where name='records'"), kRecordsStatement);
+  EXPECT_EQ(StoredText("select sql from sqlite_master where name='keystats'"), kKeystatsStatement);
+  EXPECT_EQ(Indexes(), kAllIndexes);
 
   SQLite3Query row = userDb.execQuery(
       "select user_name, backgroud_switch, backgroud, diy_len, user_bgimg, definenums, "
@@ -117,11 +135,34 @@ TEST_F(UserDatabaseTest, OnlyTheMissingTableIsCreated) {
   EXPECT_EQ(StoredText("select sql from sqlite_master where name='records'"), kRecordsStatement);
 }
 
+// A file of the edition before: both tables and their rows, no keystats.
+// It gains the table and the indexes; what it held stays, and a second start
+// changes nothing more.
+TEST_F(UserDatabaseTest, OlderFileGainsTheKeyTableAndIndexes) {
+  MakeFile(dbPassphrase.c_str(),
+           (std::string(kRecordsStatement) +
+            ";create table configs(user_name varchar(32));insert into configs values('old');"
+            "insert into records(date_time,category,speed,errstr) values('2026-01-02 03:04:05',3,88.5,'12')")
+               .c_str());
+  ASSERT_TRUE(OpenUserDatabaseAs("alice"));
+  EXPECT_EQ(StoredText("select sql from sqlite_master where name='keystats'"), kKeystatsStatement);
+  EXPECT_EQ(Indexes(), kAllIndexes);
+  EXPECT_EQ(StoredText("select date_time||'|'||category||'|'||speed||'|'||errstr from records"),
+            "2026-01-02 03:04:05|3|88.5|12");
+  userDb.execCommand("insert into keystats(record_id,keyname,count) values(1,'5',4)");
+  userDb.close();
+  ASSERT_TRUE(OpenUserDatabaseAs("alice"));
+  EXPECT_EQ(StoredText("select group_concat(record_id||keyname||count||errnum||typed) from keystats"), "1540");
+  EXPECT_EQ(Indexes(), kAllIndexes);
+}
+
 TEST_F(UserDatabaseTest, ExistingRecordsTableIsKept) {
   MakeFile(dbPassphrase.c_str(), "create table records(id integer); insert into records values(5)");
   ASSERT_TRUE(OpenUserDatabaseAs("alice"));
   EXPECT_EQ(userDb.execInt("select id from records"), 5);
   EXPECT_EQ(userDb.execInt("select count(*) from configs"), 1);
+  // No date_time or category to index there: only the key table's index.
+  EXPECT_EQ(Indexes(), "keystats_record:keystats(record_id)");
 }
 
 TEST_F(UserDatabaseTest, ForeignFilesAreRefusedAndLeftUntouched) {

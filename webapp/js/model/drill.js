@@ -1,9 +1,12 @@
 // A practice run as keys in, figures out: no page, no clock of its own (the
 // caller hands in the time), so the scoring rules can be checked anywhere.
+// Every keystroke is kept (the key, the key wanted then, the time since the
+// keystroke before); a finished row is scored by its minimal alignment with
+// the wanted text (js/model/align.js).
 (function (root, factory) {
-  if (typeof module === 'object' && module.exports) module.exports = factory();
-  else root.Drill = factory();
-})(this, function () {
+  if (typeof module === 'object' && module.exports) module.exports = factory(require('./align.js'));
+  else root.Drill = factory(root.Align);
+})(this, function (Align) {
   'use strict';
 
   // rows: the texts to type; more(): another row, for runs that go on
@@ -11,16 +14,38 @@
   function start(options) {
     var rows = options.rows.slice();
     return {rows: rows, more: options.more || null, seconds: options.seconds || 0,
-            typed: [''], row: 0, total: 0, keys: 0, err: 0, bk: 0, errstr: '',
-            start: null, end: 0, done: false, byTime: false};
+            typed: [''], stamps: [[]], row: 0, done: false, byTime: false,
+            // keystrokes: {key, want, ms (null for the first), t (ms since the first), other}
+            log: [], last: null,
+            // finished rows: {want, typed, stamps, enter, align}
+            entered: [],
+            keys: 0, keysOk: 0, presses: 0, bk: 0, errstr: '',
+            start: null, end: 0};
   }
 
-  function isDigit(c) { return c >= '0' && c <= '9'; }
+  function isChar(c) { return c.length === 1 && ((c >= '0' && c <= '9') || c === '.'); }
+
+  // The row in hand, scored as far as it goes.
+  function openRow(state) {
+    var typed = state.typed[state.row] || '';
+    if (!typed.length || state.row >= state.rows.length) return null;
+    return {want: state.rows[state.row], typed: typed, stamps: state.stamps[state.row], enter: null,
+            align: Align.align(state.rows[state.row], typed, true)};
+  }
 
   function finish(state, now, byTime) {
     state.done = true;
     state.byTime = byTime;
     state.end = byTime ? state.start + state.seconds * 1000 : now;
+    if (byTime) {
+      var partial = openRow(state);
+      if (partial) enter(state, partial);
+    }
+  }
+
+  function enter(state, row) {
+    state.entered.push(row);
+    row.align.steps.forEach(function (s) { if (s.op === 'sub' || s.op === 'del') state.errstr += s.w; });
   }
 
   // Ends a timed run whose time is up; true when it has ended that way.
@@ -31,46 +56,55 @@
     return state.done && state.byTime;
   }
 
+  function logKey(state, key, now, other) {
+    var want = nextKey(state);
+    state.log.push({key: key, want: want, ms: state.last === null ? null : now - state.last,
+                    t: now - state.start, other: !!other});
+    state.last = now;
+    return state.log.length - 1;
+  }
+
   // One key: a digit or ".", "Backspace" or "Enter". What it did, or null
-  // when it did nothing.
+  // when it did nothing. Keys typed past a row's end are taken: they are
+  // shown and scored as extra keys. A key that does nothing once the run
+  // has started is still kept as a keystroke.
   function press(state, key, now) {
     if (state.done || tick(state, now)) return null;
     var want = state.rows[state.row];
     var typed = state.typed[state.row];
-    if (key.length === 1 && (isDigit(key) || key === '.')) {
-      if (typed.length >= want.length) return null;
+    if (isChar(key)) {
       if (state.start === null) state.start = now;
-      var wanted = want.charAt(typed.length);
-      var ok = key === wanted;
-      state.total++;
+      var ok = key === want.charAt(typed.length) && typed.length < want.length;
+      var at = logKey(state, key, now, false);
       state.keys++;
-      if (!ok) {
-        state.err++;
-        if (isDigit(wanted)) state.errstr += wanted;
-      }
+      state.presses++;
+      if (ok) state.keysOk++;
       state.typed[state.row] = typed + key;
+      state.stamps[state.row].push(at);
       return {type: 'key', key: key, ok: ok};
     }
+    if (state.start === null) return null;
     if (key === 'Backspace') {
       if (!typed.length) return null;
       state.bk++;
+      state.presses++;
+      logKey(state, key, now, false);
       state.typed[state.row] = typed.slice(0, -1);
+      state.stamps[state.row].pop();
       return {type: 'back'};
     }
-    if (key === 'Enter') {
-      if (!typed.length) return null;
-      // What was left out of the row counts as mistyped.
-      for (var i = typed.length; i < want.length; i++) {
-        state.total++;
-        state.err++;
-        if (isDigit(want.charAt(i))) state.errstr += want.charAt(i);
-      }
+    if (key === 'Enter' && typed.length) {
+      var e = logKey(state, key, now, false);
+      state.presses++;
+      enter(state, {want: want, typed: typed, stamps: state.stamps[state.row], enter: e,
+                    align: Align.align(want, typed, false)});
       state.row++;
       if (state.row >= state.rows.length && state.more) state.rows.push(state.more());
       if (state.row >= state.rows.length) finish(state, now, false);
-      else state.typed[state.row] = '';
+      else { state.typed[state.row] = ''; state.stamps[state.row] = []; }
       return {type: 'enter', done: state.done};
     }
+    if (key.length === 1 || key === 'Enter' || key === 'NumLock') logKey(state, key, now, true);
     return null;
   }
 
@@ -92,17 +126,52 @@
     return state.seconds ? Math.max(0, state.seconds - seconds(state, now)) : 0;
   }
 
-  // Speed counts the keys pressed, not the characters left out of a row;
-  // the accuracy counts both.
+  // The rows scored so far: those entered, and while the run goes on the
+  // row in hand as far as it is typed.
+  function scored(state) {
+    var rows = state.entered.slice();
+    if (!state.done) { var partial = openRow(state); if (partial) rows.push(partial); }
+    return rows;
+  }
+
+  // The counts behind every figure.
+  function tally(state) {
+    var t = {ok: 0, sub: 0, ins: 0, del: 0, rows: 0, exact: 0};
+    scored(state).forEach(function (r) {
+      r.align.steps.forEach(function (s) { t[s.op]++; });
+      if (r.enter !== null) { t.rows++; if (r.align.errors === 0) t.exact++; }
+    });
+    return t;
+  }
+
+  function round(x, places) { var f = Math.pow(10, places); return Math.round(x * f) / f; }
+
+  // 字数: the wanted characters of the rows typed plus the extra keys;
+  // errors: wrong, extra and skipped keys; accuracy: 字数 less errors over
+  // 字数; speed: the characters standing in the rows per minute (Enter,
+  // erased keys and skipped ones not counted); score: speed times accuracy.
+  // Gross KPH: every keystroke per hour (Enter and Backspace included);
+  // net KPH: only the right characters and the Enters of the rows. Keystroke
+  // accuracy: keys right when pressed, erased ones included; entry
+  // accuracy: rows entered without an error.
   function figures(state, now) {
     var secs = seconds(state, now);
-    var speed = secs > 0 ? state.keys * 60 / secs : 0;
-    var rate = state.total > 0 ? (state.total - state.err) * 100 / state.total : 0;
+    var t = tally(state);
+    var total = t.ok + t.sub + t.del + t.ins;
+    var errors = t.sub + t.ins + t.del;
+    var speed = secs > 0 ? (t.ok + t.sub + t.ins) * 60 / secs : 0;
+    var rate = total > 0 ? (total - errors) * 100 / total : 0;
     return {
       totalsec: state.byTime ? state.seconds : Math.max(1, Math.round(secs)),
-      speed: Math.round(speed * 10) / 10,
-      rate: Math.round(rate * 100) / 100,
-      score: Math.round(speed * rate) / 100
+      total: total, errors: errors,
+      speed: round(speed, 1),
+      rate: round(rate, 2),
+      score: round(speed * rate / 100, 2),
+      grossKph: secs > 0 ? Math.round(state.presses * 3600 / secs) : 0,
+      netKph: secs > 0 ? Math.round((t.ok + t.rows) * 3600 / secs) : 0,
+      keyRate: state.keys ? round(state.keysOk * 100 / state.keys, 2) : 0,
+      entryRate: t.rows ? round(t.exact * 100 / t.rows, 2) : 0,
+      rows: t.rows, exact: t.exact
     };
   }
 
@@ -110,10 +179,10 @@
   function record(state, kind) {
     var f = figures(state, state.end);
     return {category: kind.category, totalsec: f.totalsec, speed: f.speed, rate: f.rate, score: f.score,
-            totalnum: state.total, errnum: state.err, bknum: state.bk, errstr: state.errstr,
+            totalnum: f.total, errnum: f.errors, bknum: state.bk, errstr: state.errstr,
             typedesc: kind.typedesc, piaonum: kind.piaonum || 0};
   }
 
   return {start: start, press: press, tick: tick, nextKey: nextKey, seconds: seconds, remaining: remaining,
-          figures: figures, record: record};
+          scored: scored, figures: figures, record: record};
 });

@@ -1,0 +1,172 @@
+// Per-key figures: a run's, as the rows of the host's `keystats` table, and
+// the recent ones of every key as one aggregate select. A key's row holds
+// how often it was wanted (count), how often it was then mistyped or
+// skipped (errnum), how often it was pressed where nothing wanted it
+// (extra), the keystrokes meant for it that have a time (timed, the run's
+// first has none) and their total time (totalms, each since the keystroke
+// before), and the keys typed in its place (typed). The rows "#1" to "#10"
+// hold the run's tenths by time: the characters typed (count), the errors
+// made (errnum) and the tenth's length (totalms). Every where and order text
+// is made here from constants and numbers.
+(function (root, factory) {
+  if (typeof module === 'object' && module.exports) module.exports = factory(require('./keypad.js'));
+  else root.Keystats = factory(root.Keypad);
+})(this, function (Keypad) {
+  'use strict';
+
+  var TABLE = 'keystats';
+  var PARTS = 10;
+  var KEY_NAMES = Keypad.KEYS.map(function (k) { return k.key; });
+  var RECENT_RUNS = 20;  // the window of the weights and of the course
+
+  function blankKey(key) { return {key: key, count: 0, errnum: 0, extra: 0, timed: 0, totalms: 0, typed: ''}; }
+
+  // A finished run (js/model/drill.js's state): its keys in keypad order
+  // (only those used) and its tenths.
+  function ofRun(state) {
+    var byKey = {};
+    KEY_NAMES.forEach(function (k) { byKey[k] = blankKey(k); });
+    var span = Math.max(1, state.end - state.start);
+    var parts = [];
+    for (var p = 0; p < PARTS; p++) parts.push({count: 0, errnum: 0, totalms: span / PARTS});
+    function partOf(logIndex) {
+      var t = state.log[logIndex].t;
+      return parts[Math.min(PARTS - 1, Math.floor(t * PARTS / span))];
+    }
+    function timed(k, logIndex) {
+      var ms = logIndex === null ? null : state.log[logIndex].ms;
+      if (ms !== null) { k.timed++; k.totalms += ms; }
+    }
+    state.entered.forEach(function (row) {
+      var steps = row.align.steps;
+      steps.forEach(function (s, i) {
+        if (s.op === 'ins') {
+          byKey[row.typed.charAt(s.t)].extra++;
+        } else {
+          var k = byKey[s.w];
+          k.count++;
+          if (s.op !== 'ok') k.errnum++;
+          if (s.op === 'sub') k.typed += row.typed.charAt(s.t);
+          if (s.op !== 'del') timed(k, row.stamps[s.t]);
+        }
+        if (s.op !== 'del') {
+          var part = partOf(row.stamps[s.t]);
+          part.count++;
+          if (s.op !== 'ok') part.errnum++;
+        } else {
+          // A skipped key is marked where the next key came.
+          var next = null;
+          for (var j = i + 1; j < steps.length && next === null; j++) if (steps[j].op !== 'del') next = row.stamps[steps[j].t];
+          if (next === null) next = row.enter;
+          if (next !== null) partOf(next).errnum++;
+        }
+      });
+      if (row.enter !== null) { byKey.Enter.count++; timed(byKey.Enter, row.enter); }
+    });
+    state.log.forEach(function (l) { if (l.other && byKey[l.key]) byKey[l.key].extra++; });
+    var keys = KEY_NAMES.map(function (k) { return byKey[k]; }).filter(function (k) { return k.count || k.extra; });
+    parts.forEach(function (part) { part.totalms = Math.round(part.totalms); });
+    return {keys: keys, parts: parts};
+  }
+
+  // The rows to insert for the run stored as `recordId`.
+  function rows(recordId, stats) {
+    var out = stats.keys.map(function (k) {
+      return {record_id: recordId, keyname: k.key, count: k.count, errnum: k.errnum, extra: k.extra, timed: k.timed,
+              totalms: Math.round(k.totalms), typed: k.typed};
+    });
+    stats.parts.forEach(function (p, i) {
+      out.push({record_id: recordId, keyname: '#' + (i + 1), count: p.count, errnum: p.errnum, extra: 0, timed: 0,
+                totalms: p.totalms, typed: ''});
+    });
+    return out;
+  }
+
+  function num(v) { var n = Number(v); return v === '' || v === null || v === undefined || isNaN(n) ? 0 : n; }
+
+  // A stored run's rows back as ofRun's figures; empty when it has none (a
+  // run of an older edition).
+  function read(stored) {
+    var keys = [], parts = [];
+    stored.forEach(function (r) {
+      var name = String(r.keyname);
+      var k = {key: name, count: num(r.count), errnum: num(r.errnum), extra: num(r.extra), timed: num(r.timed),
+               totalms: num(r.totalms), typed: String(r.typed === null || r.typed === undefined ? '' : r.typed)};
+      var m = /^#([0-9]+)$/.exec(name);
+      if (m) parts[Number(m[1]) - 1] = {count: k.count, errnum: k.errnum, totalms: k.totalms};
+      else if (KEY_NAMES.indexOf(name) >= 0) keys.push(k);
+    });
+    keys.sort(function (a, b) { return KEY_NAMES.indexOf(a.key) - KEY_NAMES.indexOf(b.key); });
+    for (var i = 0; i < parts.length; i++) if (!parts[i]) parts[i] = {count: 0, errnum: 0, totalms: 0};
+    return {keys: keys, parts: parts};
+  }
+
+  function runSelect(recordId) {
+    return {columns: 'keyname,count,errnum,extra,timed,totalms,typed', where: 'record_id=' + parseInt(recordId, 10)};
+  }
+
+  // The keys typed for others, most often first: [{typed, wanted, n}].
+  function pairs(stats, most) {
+    var seen = {};
+    stats.keys.forEach(function (k) {
+      for (var i = 0; i < k.typed.length; i++) {
+        var id = k.typed.charAt(i) + k.key;
+        seen[id] = seen[id] || {typed: k.typed.charAt(i), wanted: k.key, n: 0};
+        seen[id].n++;
+      }
+    });
+    var list = Object.keys(seen).map(function (id) { return seen[id]; });
+    list.sort(function (a, b) { return b.n - a.n || KEY_NAMES.indexOf(a.wanted) - KEY_NAMES.indexOf(b.wanted) ||
+                                       KEY_NAMES.indexOf(a.typed) - KEY_NAMES.indexOf(b.typed); });
+    return list.slice(0, most || 5);
+  }
+
+  // A key's error share and characters per minute, null where unknown.
+  function keyRate(k) { return k.count ? k.errnum / k.count : null; }
+  function keySpeed(k) { return k.timed && k.totalms > 0 ? k.timed * 60000 / k.totalms : null; }
+
+  // The window of the recent figures: the record ids of the last runs with
+  // key rows, newest first.
+  function windowSelect() {
+    return {columns: 'DISTINCT record_id', where: '', order: 'record_id DESC LIMIT ' + RECENT_RUNS};
+  }
+
+  // One aggregate select over the window: per key its sums, each run's
+  // rows weighted by how recent it is (the oldest of the window 1, each
+  // later id one more on top of the window's length, so the newest counts
+  // about twice as much as the oldest).
+  function recentSelect(ids) {
+    var lo = Math.min.apply(null, ids.map(function (x) { return parseInt(x, 10); }));
+    var w = '(record_id-' + lo + '+' + (RECENT_RUNS + 1) + ')';
+    var items = [];
+    KEY_NAMES.forEach(function (key, i) {
+      var on = "CASE WHEN keyname='" + key + "' THEN " + w + '*';
+      items.push('sum(' + on + 'count END) AS c' + i, 'sum(' + on + 'errnum END) AS e' + i,
+                 'sum(' + on + 'timed END) AS n' + i, 'sum(' + on + 'totalms END) AS t' + i);
+    });
+    return {columns: items.join(','), where: 'record_id>=' + lo};
+  }
+
+  // The aggregate row back as figures per key (weighted sums).
+  function readRecent(row) {
+    var out = {};
+    KEY_NAMES.forEach(function (key, i) {
+      out[key] = {key: key, count: num(row['c' + i]), errnum: num(row['e' + i]), timed: num(row['n' + i]),
+                  totalms: num(row['t' + i]), extra: 0, typed: ''};
+    });
+    return out;
+  }
+
+  // The recent per-key figures through the page's host functions.
+  function recent(host) {
+    var w = windowSelect();
+    var ids = host.query(TABLE, w.columns, w.where, w.order).map(function (r) { return r.record_id; });
+    if (!ids.length) return readRecent({});
+    var q = recentSelect(ids);
+    return readRecent(host.getOne(TABLE, q.columns, q.where));
+  }
+
+  return {TABLE: TABLE, PARTS: PARTS, KEY_NAMES: KEY_NAMES, RECENT_RUNS: RECENT_RUNS, ofRun: ofRun, rows: rows,
+          read: read, runSelect: runSelect, pairs: pairs, keyRate: keyRate, keySpeed: keySpeed,
+          windowSelect: windowSelect, recentSelect: recentSelect, readRecent: readRecent, recent: recent};
+});
