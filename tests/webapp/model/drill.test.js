@@ -22,9 +22,9 @@ function run(c) {
 }
 
 const CASES = [
-  {name: 'a wrong key put right with Backspace stays an error',
+  {name: 'a wrong key put right with Backspace is no error in the score, only in bknum',
    rows: ['1230', '45'], keys: '1 2 9 BS 3 0 EN 4 5 EN', step: 1000,
-   want: {total: 7, err: 1, bk: 1, errstr: '3', totalsec: 9, speed: 46.7, rate: 85.71, score: 40}},
+   want: {total: 6, err: 0, bk: 1, errstr: '', totalsec: 9, speed: 40, rate: 100, score: 40}},
   {name: 'Enter on a short row counts what was left out as errors, not as speed',
    rows: ['12345', '67'], keys: '1 2 EN 6 7 EN', step: 1000,
    want: {total: 7, err: 3, bk: 0, errstr: '345', totalsec: 5, speed: 48, rate: 57.14, score: 27.43}},
@@ -34,18 +34,30 @@ const CASES = [
   {name: 'a decimal point typed right in a voucher amount',
    rows: ['12.50'], keys: '1 2 . 5 0 EN', step: 1000,
    want: {total: 5, err: 0, bk: 0, errstr: '', totalsec: 5, speed: 60, rate: 100, score: 60}},
-  {name: 'a point and a digit swapped: two errors, only the digit in errstr',
+  {name: 'a point and a digit swapped: two mistyped keys, both in errstr',
    rows: ['12.50'], keys: '1 2 5 . 0 EN', step: 1000,
-   want: {total: 5, err: 2, bk: 0, errstr: '5', totalsec: 5, speed: 60, rate: 60, score: 36}},
-  {name: 'a point left out of an amount is an error outside errstr',
+   want: {total: 5, err: 2, bk: 0, errstr: '.5', totalsec: 5, speed: 60, rate: 60, score: 36}},
+  {name: 'the point left out of an amount is one error, the digits after it right',
+   rows: ['67.74'], keys: '6 7 7 4 EN', step: 1000,
+   want: {total: 5, err: 1, bk: 0, errstr: '.', totalsec: 4, speed: 60, rate: 80, score: 48}},
+  {name: 'one extra digit at the start of a row is one error, not a cascade',
+   rows: ['1234'], keys: '9 1 2 3 4 EN', step: 1000,
+   want: {total: 5, err: 1, bk: 0, errstr: '', totalsec: 5, speed: 60, rate: 80, score: 48}},
+  {name: 'two digits swapped are two errors',
+   rows: ['12345'], keys: '1 2 4 3 5 EN', step: 1000,
+   want: {total: 5, err: 2, bk: 0, errstr: '34', totalsec: 5, speed: 60, rate: 60, score: 36}},
+  {name: 'an exact row',
+   rows: ['12345'], keys: '1 2 3 4 5 EN', step: 500,
+   want: {total: 5, err: 0, bk: 0, errstr: '', totalsec: 3, speed: 120, rate: 100, score: 120}},
+  {name: 'everything left out of an amount but its first digit',
    rows: ['3.05'], keys: '3 EN', step: 1000,
-   want: {total: 4, err: 3, bk: 0, errstr: '05', totalsec: 1, speed: 60, rate: 25, score: 15}},
+   want: {total: 4, err: 3, bk: 0, errstr: '.05', totalsec: 1, speed: 60, rate: 25, score: 15}},
   {name: 'Enter on an empty row does nothing',
    rows: ['1', '2'], keys: '1 EN EN 2 EN', step: 1000,
    want: {total: 2, err: 0, bk: 0, errstr: '', totalsec: 4, speed: 30, rate: 100, score: 30}},
-  {name: 'keys past the end of a row are not taken',
+  {name: 'keys past the end of a row are taken and count as extra keys',
    rows: ['12'], keys: '1 2 3 EN', step: 1000,
-   want: {total: 2, err: 0, bk: 0, errstr: '', totalsec: 3, speed: 40, rate: 100, score: 40}},
+   want: {total: 3, err: 1, bk: 0, errstr: '', totalsec: 3, speed: 60, rate: 66.67, score: 40}},
   {name: 'the clock starts at the first key, not when the run was shown',
    rows: ['1'], keys: '1 EN', step: 2000, at: 60000,
    want: {total: 1, err: 0, bk: 0, errstr: '', totalsec: 2, speed: 30, rate: 100, score: 30}},
@@ -61,6 +73,9 @@ const CASES = [
   {name: 'a timed run ends at its length after the first key; the row in hand is not an error',
    rows: ['12'], more: () => '34', seconds: 10, keys: '1 2 EN 3', step: 1000, tickAt: 10000,
    want: {total: 3, err: 0, bk: 0, errstr: '', totalsec: 10, speed: 18, rate: 100, score: 18}},
+  {name: 'a timed run\'s row in hand is scored as far as it goes',
+   rows: ['12'], more: () => '345', seconds: 10, keys: '1 2 EN 4 5', step: 1000, tickAt: 10000,
+   want: {total: 5, err: 1, bk: 0, errstr: '3', totalsec: 10, speed: 24, rate: 80, score: 19.2}},
   {name: 'a timed run goes on past its rows with new ones',
    rows: ['1'], more: () => '2', seconds: 60, keys: '1 EN 2 EN 3 EN', step: 1000, tickAt: 60000,
    want: {total: 3, err: 1, bk: 0, errstr: '2', totalsec: 60, speed: 3, rate: 66.67, score: 2}},
@@ -113,4 +128,41 @@ test('a timed run with no key pressed never starts', () => {
   const state = Drill.start({rows: ['1'], seconds: 60});
   assert.strictEqual(Drill.tick(state, 1e9), false);
   assert.strictEqual(Drill.remaining(state, 1e9), 60);
+});
+
+test('the minimal alignment of a row, step by step', async (t) => {
+  const Align = require('../../../webapp/js/model/align.js');
+  const ops = (want, typed, open) => Align.align(want, typed, open).steps.map((x) => x.op).join(' ');
+  const cases = [
+    ['exact', '1234', '1234', false, 0, 'ok ok ok ok'],
+    ['an empty row costs its length', '1234', '', false, 4, 'del del del del'],
+    ['nothing wanted, something typed', '', '12', false, 2, 'ins ins'],
+    ['the point skipped', '67.74', '6774', false, 1, 'ok ok del ok ok'],
+    ['an extra key first', '1234', '91234', false, 1, 'ins ok ok ok ok'],
+    ['a swap reads as two wrong keys', '12345', '12435', false, 2, 'ok ok sub sub ok'],
+    ['a doubled key', '1234', '12234', false, 1, 'ok ins ok ok ok'],
+    ['open: the rest not reached is no error', '123456', '124', true, 1, 'ok ok del ok'],
+    ['open: a skip inside still counts', '123456', '1345', true, 1, 'ok del ok ok ok'],
+  ];
+  for (const [name, want, typed, open, errors, steps] of cases) {
+    await t.test(name, () => {
+      assert.strictEqual(Align.align(want, typed, open).errors, errors);
+      assert.strictEqual(ops(want, typed, open), steps);
+    });
+  }
+});
+
+test('keystrokes, KPH and the two accuracies', () => {
+  // 1 2 9 BS 3 EN / 4 4 6 EN: ten keystrokes in 9 s; one row exact.
+  const {state} = run({rows: ['123', '456'], keys: '1 2 9 BS 3 EN 4 4 6 EN', step: 1000});
+  const f = Drill.figures(state, state.end);
+  assert.strictEqual(state.log.length, 10);
+  assert.deepStrictEqual(state.log.slice(0, 4).map((l) => [l.key, l.want, l.ms]),
+                         [['1', '1', null], ['2', '2', 1000], ['9', '3', 1000], ['Backspace', 'Enter', 1000]]);
+  assert.strictEqual(f.grossKph, 4000);        // 10 keystrokes in 9 s
+  assert.strictEqual(f.netKph, 2800);          // 5 right characters and 2 Enters
+  assert.strictEqual(f.keyRate, 71.43);        // 5 of 7 characters right when pressed
+  assert.strictEqual(f.entryRate, 50);
+  assert.strictEqual(f.errors, 1);
+  assert.strictEqual(f.rate, 83.33);
 });

@@ -28,7 +28,7 @@
       }
     }
     var end = m;
-    if (open) for (j = 0; j <= m; j++) if (d[n][j] < d[n][end]) end = j;
+    if (open) for (j = m; j >= 0; j--) if (d[n][j] < d[n][end]) end = j;
     var steps = [];
     i = n; j = end;
     while (i > 0 || j > 0) {

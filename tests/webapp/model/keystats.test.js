@@ -1,0 +1,124 @@
+// Per-key figures: a run's keys and tenths, their rows and the reading back,
+// the "typed X for Y" pairs, and the recent select run by Debian's
+// `sqlcipher` shell over stored rows against the sums worked out here.
+'use strict';
+const test = require('node:test');
+const assert = require('node:assert');
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
+const {spawnSync} = require('node:child_process');
+const seeded = require('./seeded.js');
+const Drill = require('../../../webapp/js/model/drill.js');
+const Keystats = require('../../../webapp/js/model/keystats.js');
+
+const KEYSTATS = "CREATE TABLE keystats(id INTEGER PRIMARY KEY AUTOINCREMENT, record_id INTEGER NOT NULL, keyname TEXT NOT NULL, count INTEGER DEFAULT 0, errnum INTEGER DEFAULT 0, extra INTEGER DEFAULT 0, timed INTEGER DEFAULT 0, totalms INTEGER DEFAULT 0, typed TEXT DEFAULT '')";
+
+function typedRun(rows, keys, steps) {
+  const state = Drill.start({rows});
+  let now = 1000;
+  keys.forEach((k, i) => { now += steps[i] || 0; Drill.press(state, k, now); });
+  return state;
+}
+
+test('a run with a wrong, an extra and a skipped key, key by key', () => {
+  // 4 5 6 Enter; 7 8 9 typed as 7 7 8 9 (an extra 7); 1.5 typed 1 5 (the point skipped) and 3 for 2 in 2.2.
+  const keys = ['4', '5', '6', 'Enter', '7', '7', '8', '9', 'Enter', '1', '5', 'Enter', '3', '.', '2', 'Enter', '+'];
+  const steps = [0, 300, 400, 500, 600, 100, 300, 300, 400, 700, 300, 400, 500, 300, 300, 400, 200];
+  const state = typedRun(['456', '789', '1.5', '2.2'], keys.slice(0, 16), steps);
+  assert.ok(state.done);
+  const stats = Keystats.ofRun(state);
+  const by = {};
+  stats.keys.forEach((k) => { by[k.key] = [k.count, k.errnum, k.extra, k.timed, k.totalms, k.typed]; });
+  assert.deepStrictEqual(by, {
+    '7': [1, 0, 1, 1, 100, ''],   // the first 7 is the extra one (its time not counted)
+    '8': [1, 0, 0, 1, 300, ''],
+    '9': [1, 0, 0, 1, 300, ''],
+    '4': [1, 0, 0, 0, 0, ''],     // the run's first keystroke has no time
+    '5': [2, 0, 0, 2, 600, ''],
+    '6': [1, 0, 0, 1, 400, ''],
+    '1': [1, 0, 0, 1, 700, ''],
+    '2': [2, 1, 0, 2, 800, '3'],
+    'Enter': [4, 0, 0, 4, 1700, ''],
+    '.': [2, 1, 0, 1, 300, ''],
+  });
+  assert.deepStrictEqual(Keystats.pairs(stats), [{typed: '3', wanted: '2', n: 1}]);
+  const f = Drill.figures(state, state.end);
+  assert.strictEqual(f.errors, 3);
+  assert.strictEqual(stats.parts.length, 10);
+  assert.strictEqual(stats.parts.reduce((a, p) => a + p.errnum, 0), 3);
+  assert.strictEqual(stats.parts.reduce((a, p) => a + p.count, 0), 12);  // characters typed into the rows
+  assert.strictEqual(stats.parts.reduce((a, p) => a + p.totalms, 0), state.end - state.start);
+
+  // The rows stored and read back are the same figures.
+  const rows = Keystats.rows(42, stats);
+  assert.ok(rows.every((r) => r.record_id === 42));
+  assert.deepStrictEqual(rows.slice(-10).map((r) => r.keyname), ['#1', '#2', '#3', '#4', '#5', '#6', '#7', '#8', '#9', '#10']);
+  const back = Keystats.read(rows.map((r) => Object.assign({}, r, {count: String(r.count)})).reverse());
+  assert.deepStrictEqual(back, stats);
+  assert.deepStrictEqual(Keystats.read([]), {keys: [], parts: []});
+});
+
+test('keys pressed where no key wanted them are extra keys of their own', () => {
+  const state = Drill.start({rows: ['1', '2']});
+  ['1', '+', 'Enter', 'Enter', '2', 'Enter'].forEach((k, i) => Drill.press(state, k, 100 * i));
+  const stats = Keystats.ofRun(state);
+  const plus = stats.keys.find((k) => k.key === '+');
+  assert.deepStrictEqual([plus.count, plus.extra], [0, 1]);
+  const enter = stats.keys.find((k) => k.key === 'Enter');
+  assert.deepStrictEqual([enter.count, enter.extra], [2, 1]);
+});
+
+function shell(db, sql) {
+  const r = spawnSync('sqlcipher', [db], {input: sql, encoding: 'utf8', maxBuffer: 1 << 26});
+  assert.strictEqual(r.status, 0, r.stderr);
+  return r.stdout;
+}
+
+function lineRow(text) {
+  const row = {};
+  for (const line of text.split('\n')) {
+    const m = /^\s*(\S+) = (.*)$/.exec(line);
+    if (m) row[m[1]] = m[2];
+  }
+  return row;
+}
+
+test('the recent select over the last runs, weighted by how recent', (t) => {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'vorlix-keystats-'));
+  t.after(() => fs.rmSync(dir, {recursive: true, force: true}));
+  const db = path.join(dir, 'keys.db');
+  const rand = seeded(5);
+  const rows = [];
+  // 60 runs, ids with gaps (runs deleted, runs of an older edition).
+  for (let run = 0, id = 3; run < 60; run++, id += 1 + Math.floor(rand() * 3)) {
+    Keystats.KEY_NAMES.forEach((key) => {
+      if (rand() < 0.3) return;
+      const count = Math.floor(rand() * 30);
+      rows.push({record_id: id, keyname: key, count, errnum: Math.floor(rand() * (count + 1) / 3),
+                 timed: count, totalms: count * (150 + Math.floor(rand() * 500))});
+    });
+    rows.push({record_id: id, keyname: '#1', count: 99, errnum: 9, timed: 0, totalms: 5000});
+  }
+  shell(db, `${KEYSTATS};\nBEGIN;\n` + rows.map((r) => `INSERT INTO keystats(record_id,keyname,count,errnum,timed,` +
+        `totalms) VALUES (${r.record_id},'${r.keyname}',${r.count},${r.errnum},${r.timed},${r.totalms});`).join('\n') +
+        '\nCOMMIT;\n');
+
+  const w = Keystats.windowSelect();
+  const ids = shell(db, `SELECT ${w.columns} FROM keystats ORDER BY ${w.order};`).trim().split('\n').map(Number);
+  const all = [...new Set(rows.map((r) => r.record_id))].sort((a, b) => b - a);
+  assert.deepStrictEqual(ids, all.slice(0, Keystats.RECENT_RUNS));
+  const q = Keystats.recentSelect(ids);
+  const got = Keystats.readRecent(lineRow(shell(db, `.mode line\nSELECT ${q.columns} FROM keystats WHERE ${q.where};`)));
+  const lo = Math.min(...ids);
+  Keystats.KEY_NAMES.forEach((key) => {
+    const sum = {count: 0, errnum: 0, timed: 0, totalms: 0};
+    rows.filter((r) => r.keyname === key && r.record_id >= lo).forEach((r) => {
+      const weight = r.record_id - lo + Keystats.RECENT_RUNS + 1;
+      Object.keys(sum).forEach((c) => { sum[c] += weight * r[c]; });
+    });
+    assert.deepStrictEqual([got[key].count, got[key].errnum, got[key].timed, got[key].totalms],
+                           [sum.count, sum.errnum, sum.timed, sum.totalms], key);
+  });
+  assert.ok(!/[^A-Za-z0-9_ ,.()*+/'=<>#-]/.test(q.columns + q.where), 'only constants and numbers');
+});
