@@ -119,6 +119,8 @@ test('the recent select over the last runs, weighted by how recent', (t) => {
     });
     assert.deepStrictEqual([got[key].count, got[key].errnum, got[key].timed, got[key].totalms],
                            [sum.count, sum.errnum, sum.timed, sum.totalms], key);
+    assert.strictEqual(got[key].wanted, rows.filter((r) => r.keyname === key && r.record_id >= lo)
+                                            .reduce((a, r) => a + r.count, 0));
   });
   assert.ok(!/[^A-Za-z0-9_ ,.()*+/'=<>#-]/.test(q.columns + q.where), 'only constants and numbers');
 });

@@ -5,24 +5,42 @@ const assert = require('node:assert');
 const seeded = require('./seeded.js');
 const Rows = require('../../../webapp/js/model/rows.js');
 
+const D = '0123456789'.split('');
+// Recent figures of the keys named: [wanted, errnum, ms per key].
+function figures(spec) {
+  const out = {};
+  Object.keys(spec).forEach((k) => {
+    const [wanted, errnum, ms] = spec[k];
+    out[k] = {wanted, count: wanted, errnum, timed: wanted, totalms: wanted * ms};
+  });
+  return out;
+}
+
 const WEIGHT_CASES = [
-  {name: 'no history (the host gives empty texts)', counts: {n0: '', n1: '', n2: '', n3: '', n4: '', n5: '', n6: '', n7: '', n8: '', n9: ''},
-   fromHistory: false, favoured: [], weights: [1, 1, 1, 1, 1, 1, 1, 1, 1, 1]},
-  {name: 'no answer at all', counts: {}, fromHistory: false, favoured: [], weights: [1, 1, 1, 1, 1, 1, 1, 1, 1, 1]},
-  {name: 'errors on 7 and 3', counts: {n0: 0, n1: 0, n2: 0, n3: 5, n4: 0, n5: 0, n6: 0, n7: 10, n8: 0, n9: 0},
-   fromHistory: true, favoured: [7, 3], weights: [1, 1, 1, 3, 1, 1, 1, 5, 1, 1]},
-  {name: 'every digit missed as often: even again', counts: {n0: 4, n1: 4, n2: 4, n3: 4, n4: 4, n5: 4, n6: 4, n7: 4, n8: 4, n9: 4},
-   fromHistory: true, favoured: [], weights: [5, 5, 5, 5, 5, 5, 5, 5, 5, 5]},
-  {name: 'counts as texts, a tie broken by the digit', counts: {n0: '2', n1: '8', n2: '8', n3: '', n4: '0', n5: '0', n6: '0', n7: '0', n8: '0', n9: '0'},
-   fromHistory: true, favoured: [1, 2, 0], weights: [2, 5, 5, 1, 1, 1, 1, 1, 1, 1]},
-  {name: 'bad values count as none', counts: {n0: -3, n1: 'x', n2: null, n3: 1},
-   fromHistory: true, favoured: [3], weights: [1, 1, 1, 5, 1, 1, 1, 1, 1, 1]},
+  {name: 'no figures: even', figures: {}, keys: D, fromHistory: false, favoured: [],
+   weights: [1, 1, 1, 1, 1, 1, 1, 1, 1, 1]},
+  {name: 'errors only: the most-missed key 3, half as many 1 + 1, the rest 1',
+   figures: figures({0: [20, 0, 300], 1: [20, 0, 300], 2: [20, 5, 300], 3: [20, 10, 300], 4: [20, 0, 300],
+                     5: [20, 0, 300], 6: [20, 0, 300], 7: [20, 0, 300], 8: [20, 0, 300], 9: [20, 0, 300]}),
+   keys: D, fromHistory: true, favoured: ['3', '2'], weights: [1, 1, 2, 3, 1, 1, 1, 1, 1, 1]},
+  {name: 'speed only: the slowest key 3, the fastest 1',
+   figures: figures({4: [30, 0, 200], 5: [30, 0, 400], 6: [30, 0, 600]}), keys: ['4', '5', '6'],
+   fromHistory: true, favoured: ['6'], weights: [1, 2, 3]},
+  {name: 'slowest and most missed: the top weight',
+   figures: figures({4: [30, 6, 600], 5: [30, 0, 200], 6: [30, 3, 400]}), keys: ['4', '5', '6'],
+   fromHistory: true, favoured: ['4'], weights: [5, 1, 3]},
+  {name: 'a key with too few keystrokes to tell is practised most',
+   figures: figures({4: [30, 0, 300], 5: [30, 0, 300], 6: [3, 0, 300]}), keys: ['4', '5', '6'],
+   fromHistory: true, favoured: ['6'], weights: [1, 1, 5]},
+  {name: 'every key alike: even',
+   figures: figures({4: [30, 3, 300], 5: [30, 3, 300]}), keys: ['4', '5'], fromHistory: true, favoured: [],
+   weights: [3, 3]},
 ];
 
-test('weights from the per-digit error counts', async (t) => {
+test('weights from the recent per-key figures', async (t) => {
   for (const c of WEIGHT_CASES) {
     await t.test(c.name, () => {
-      const w = Rows.weights(c.counts);
+      const w = Rows.weights(c.figures, c.keys);
       assert.deepStrictEqual(w.weights, c.weights);
       assert.deepStrictEqual(w.favoured, c.favoured);
       assert.strictEqual(w.fromHistory, c.fromHistory);
@@ -31,27 +49,28 @@ test('weights from the per-digit error counts', async (t) => {
   }
 });
 
-test('weighted rows: their shape, every digit, and the weights felt', async (t) => {
-  const w = Rows.weights({n7: 10, n3: 5}).weights;
-  await t.test('six rows of twelve hold every digit, however the draw goes', () => {
-    for (let seed = 1; seed <= 200; seed++) {
-      const rows = Rows.weighted(6, 12, w, seeded(seed));
-      assert.strictEqual(rows.length, 6);
-      rows.forEach((r) => assert.match(r, /^[0-9]{12}$/));
-      for (let d = 0; d < 10; d++) assert.ok(rows.join('').includes(String(d)), `seed ${seed}: no ${d}`);
-    }
-  });
-  await t.test('too little room for all ten digits still gives the rows asked for', () => {
-    const rows = Rows.weighted(3, 2, w, seeded(3));
-    assert.deepStrictEqual(rows.map((r) => r.length), [2, 2, 2]);
-  });
-  await t.test('over many rows each digit comes up by its share', () => {
-    const text = Rows.weighted(2000, 10, w, seeded(42)).join('');
-    const shares = Rows.weights({n7: 10, n3: 5}).shares;
-    for (let d = 0; d < 10; d++) {
-      const seen = text.split(String(d)).length - 1;
-      assert.ok(Math.abs(seen / text.length - shares[d]) < 0.01, `${d}: ${seen / text.length} vs ${shares[d]}`);
-    }
+test('lifetime counts of an older history stand in for missing key rows', () => {
+  const w = Rows.weights(Rows.lifetime({n0: '', n3: '5', n7: 10}), D);
+  assert.deepStrictEqual(w.weights, [1, 1, 1, 2, 1, 1, 1, 3, 1, 1]);
+  assert.deepStrictEqual(Rows.lifetime({n0: '', n1: ''}), {});
+});
+
+test('the shares shown are the shares drawn, in short rows too', async (t) => {
+  const w = Rows.weights(figures({0: [20, 0, 300], 3: [20, 5, 300], 7: [20, 10, 300], 1: [20, 0, 300],
+                                  2: [20, 0, 300], 4: [20, 0, 300], 5: [20, 0, 300], 6: [20, 0, 300],
+                                  8: [20, 0, 300], 9: [20, 0, 300]}), D);
+  for (const length of [2, 3, 12]) {
+    await t.test(`rows of ${length}`, () => {
+      const text = Rows.weighted(Math.ceil(40000 / length), length, w, seeded(length)).join('');
+      for (let d = 0; d < 10; d++) {
+        const seen = text.split(String(d)).length - 1;
+        assert.ok(Math.abs(seen / text.length - w.shares[d]) < 0.01, `${d}: ${seen / text.length} vs ${w.shares[d]}`);
+      }
+    });
+  }
+  await t.test('amounts drawn by weight have their form', () => {
+    const rand = seeded(4);
+    for (let i = 0; i < 300; i++) assert.match(Rows.weightedAmount(w, 6, rand), /^([1-9][0-9]{0,5}|0)\.[0-9]{2}$/);
   });
 });
 

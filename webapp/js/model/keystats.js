@@ -141,17 +141,19 @@
     var items = [];
     KEY_NAMES.forEach(function (key, i) {
       var on = "CASE WHEN keyname='" + key + "' THEN " + w + '*';
-      items.push('sum(' + on + 'count END) AS c' + i, 'sum(' + on + 'errnum END) AS e' + i,
+      items.push('sum(CASE WHEN keyname=\'' + key + '\' THEN count END) AS r' + i,
+                 'sum(' + on + 'count END) AS c' + i, 'sum(' + on + 'errnum END) AS e' + i,
                  'sum(' + on + 'timed END) AS n' + i, 'sum(' + on + 'totalms END) AS t' + i);
     });
     return {columns: items.join(','), where: 'record_id>=' + lo};
   }
 
-  // The aggregate row back as figures per key (weighted sums).
+  // The aggregate row back as figures per key: weighted sums, and `wanted`
+  // the plain count of times the key was wanted.
   function readRecent(row) {
     var out = {};
     KEY_NAMES.forEach(function (key, i) {
-      out[key] = {key: key, count: num(row['c' + i]), errnum: num(row['e' + i]), timed: num(row['n' + i]),
+      out[key] = {key: key, wanted: num(row['r' + i]), count: num(row['c' + i]), errnum: num(row['e' + i]), timed: num(row['n' + i]),
                   totalms: num(row['t' + i]), extra: 0, typed: ''};
     });
     return out;

@@ -1,5 +1,5 @@
-// What a run gives to type: random digits, voucher amounts, and digits drawn
-// with weights from the per-digit error counts. `rand` is Math.random or a
+// What a run gives to type: random digits, voucher amounts, and keys drawn
+// with weights from the recent per-key figures. `rand` is Math.random or a
 // seeded stand-in of the same form.
 (function (root, factory) {
   if (typeof module === 'object' && module.exports) module.exports = factory();
@@ -20,51 +20,91 @@
     return whole + '.' + digits(2, rand);
   }
 
-  // The most-missed digit comes up five times as often as one never missed.
+  // The weakest key comes up five times as often as the strongest.
   var MOST = 5;
+  // Fewer wanted keystrokes than this over the recent runs tell nothing yet.
+  var KNOWN = 10;
 
-  // counts: getNumErrCount's object (n0..n9, numbers or "" when there is no
-  // history). Weights, their shares, the favoured digits (those above an
-  // even share, most first) and whether any history was there.
-  function weights(counts) {
-    var values = [], max = 0;
-    for (var d = 0; d < 10; d++) {
-      var n = Number(counts && counts['n' + d]);
-      values.push(n > 0 ? n : 0);
-      max = Math.max(max, values[d]);
-    }
-    var w = values.map(function (n) { return max > 0 ? 1 + (MOST - 1) * n / max : 1; });
+  // figures: per key {wanted, count, errnum, timed, totalms} (the recent
+  // select's, js/model/keystats.js), keys: those to draw. A key's weakness
+  // is its error share against the most-missed key's plus its time per key
+  // against the spread from the fastest to the slowest (each 0 to 1); its
+  // weight 1 + 2 x weakness. A key with too few keystrokes to tell gets the
+  // top weight. The shares are those the draw uses, nothing added.
+  function weights(figures, keys) {
+    var known = [], rates = {}, times = {};
+    keys.forEach(function (k) {
+      var f = figures && figures[k];
+      if (!f || !(f.wanted >= KNOWN) || !(f.count > 0)) return;
+      known.push(k);
+      rates[k] = f.errnum / f.count;
+      times[k] = f.timed > 0 ? f.totalms / f.timed : null;
+    });
+    var maxRate = 0, minTime = Infinity, maxTime = 0;
+    known.forEach(function (k) {
+      maxRate = Math.max(maxRate, rates[k]);
+      if (times[k] !== null) { minTime = Math.min(minTime, times[k]); maxTime = Math.max(maxTime, times[k]); }
+    });
+    var w = keys.map(function (k) {
+      if (known.indexOf(k) < 0) return known.length ? MOST : 1;
+      var weakness = (maxRate > 0 ? rates[k] / maxRate : 0) +
+                     (times[k] !== null && maxTime > minTime ? (times[k] - minTime) / (maxTime - minTime) : 0);
+      return 1 + (MOST - 1) / 2 * weakness;
+    });
     var sum = w.reduce(function (a, b) { return a + b; }, 0);
     var shares = w.map(function (x) { return x / sum; });
     var favoured = [];
-    for (var i = 0; i < 10; i++) if (shares[i] > 0.1 + 1e-9) favoured.push(i);
+    for (var i = 0; i < keys.length; i++) if (shares[i] > 1 / keys.length + 1e-9) favoured.push(i);
     favoured.sort(function (a, b) { return shares[b] - shares[a] || a - b; });
-    return {weights: w, shares: shares, favoured: favoured, fromHistory: max > 0};
+    return {keys: keys, weights: w, shares: shares, favoured: favoured.map(function (i) { return keys[i]; }),
+            fromHistory: known.length > 0};
   }
 
-  function draw(w, rand) {
+  // Lifetime per-digit error counts (getNumErrCount's n0..n9) as figures
+  // for weights(): for a history of an older edition, with no key rows.
+  function lifetime(counts) {
+    var figures = {}, any = false;
+    for (var d = 0; d < 10; d++) {
+      var n = Number(counts && counts['n' + d]);
+      n = n > 0 ? n : 0;
+      any = any || n > 0;
+      figures[String(d)] = {wanted: KNOWN, count: 1, errnum: n, timed: 0, totalms: 0};
+    }
+    return any ? figures : {};
+  }
+
+  function draw(keys, w, rand) {
     var sum = w.reduce(function (a, b) { return a + b; }, 0);
     var x = rand() * sum;
-    for (var d = 0; d < 9; d++) {
+    for (var d = 0; d < keys.length - 1; d++) {
       x -= w[d];
-      if (x < 0) return d;
+      if (x < 0) return keys[d];
     }
-    return 9;
+    return keys[keys.length - 1];
   }
 
-  // count rows of `length` digits drawn by weight; every digit appears at
-  // least once when there is room for all ten.
-  function weighted(count, length, w, rand) {
-    var n = count * length, pool = [];
-    for (var d = 0; d < 10 && n >= 10; d++) pool.push(d);
-    while (pool.length < n) pool.push(draw(w, rand));
-    for (var i = pool.length - 1; i > 0; i--) {
-      var j = Math.floor(rand() * (i + 1));
-      var t = pool[i]; pool[i] = pool[j]; pool[j] = t;
-    }
+  // count rows of `length` keys, each drawn by its weight on its own.
+  function weighted(count, length, weights, rand) {
     var rows = [];
-    for (var r = 0; r < count; r++) rows.push(pool.slice(r * length, (r + 1) * length).join(''));
+    for (var r = 0; r < count; r++) {
+      var s = '';
+      for (var i = 0; i < length; i++) s += draw(weights.keys, weights.weights, rand);
+      rows.push(s);
+    }
     return rows;
+  }
+
+  // An amount whose digits are drawn by weight: one to `places` whole
+  // digits (no leading zero), the point, two decimals.
+  function weightedAmount(weights, places, rand) {
+    var whole = 1 + Math.floor(rand() * places), s = '';
+    for (var i = 0; i < whole + 2; i++) {
+      var d = draw(weights.keys, weights.weights, rand);
+      if (i === 0 && d === '0' && whole > 1) { i--; continue; }
+      s += d;
+      if (i === whole - 1) s += '.';
+    }
+    return s;
   }
 
   // The custom numbers of the settings: digits and points between blanks,
@@ -73,5 +113,6 @@
     return String(text || '').split(/[\s,，;；]+/).filter(function (s) { return /^[0-9.]+$/.test(s); });
   }
 
-  return {digits: digits, amount: amount, weights: weights, weighted: weighted, custom: custom};
+  return {MOST: MOST, KNOWN: KNOWN, digits: digits, amount: amount, weights: weights, lifetime: lifetime, weighted: weighted,
+          weightedAmount: weightedAmount, custom: custom};
 });
