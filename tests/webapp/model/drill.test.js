@@ -152,17 +152,11 @@ test('the minimal alignment of a row, step by step', async (t) => {
   }
 });
 
-test('keystrokes, KPH and the two accuracies', () => {
-  // 1 2 9 BS 3 EN / 4 4 6 EN: ten keystrokes in 9 s; one row exact.
+test('every keystroke kept: the key, the key wanted then, the time since the one before', () => {
   const {state} = run({rows: ['123', '456'], keys: '1 2 9 BS 3 EN 4 4 6 EN', step: 1000});
-  const f = Drill.figures(state, state.end);
   assert.strictEqual(state.log.length, 10);
-  assert.deepStrictEqual(state.log.slice(0, 4).map((l) => [l.key, l.want, l.ms]),
-                         [['1', '1', null], ['2', '2', 1000], ['9', '3', 1000], ['Backspace', 'Enter', 1000]]);
-  assert.strictEqual(f.grossKph, 4000);        // 10 keystrokes in 9 s
-  assert.strictEqual(f.netKph, 2800);          // 5 right characters and 2 Enters
-  assert.strictEqual(f.keyRate, 71.43);        // 5 of 7 characters right when pressed
-  assert.strictEqual(f.entryRate, 50);
-  assert.strictEqual(f.errors, 1);
-  assert.strictEqual(f.rate, 83.33);
+  assert.deepStrictEqual(state.log.slice(0, 6).map((l) => [l.key, l.want, l.ms]),
+                         [['1', '1', null], ['2', '2', 1000], ['9', '3', 1000], ['Backspace', 'Enter', 1000],
+                          ['3', '3', 1000], ['Enter', 'Enter', 1000]]);
+  assert.strictEqual(Drill.figures(state, state.end).errors, 1);
 });

@@ -56,7 +56,21 @@ test('a run with a wrong, an extra and a skipped key, key by key', () => {
   assert.deepStrictEqual(rows.slice(-10).map((r) => r.keyname), ['#1', '#2', '#3', '#4', '#5', '#6', '#7', '#8', '#9', '#10']);
   const back = Keystats.read(rows.map((r) => Object.assign({}, r, {count: String(r.count)})).reverse());
   assert.deepStrictEqual(back, stats);
-  assert.deepStrictEqual(Keystats.read([]), {keys: [], parts: []});
+  assert.deepStrictEqual(Keystats.read([]), {keys: [], parts: [], rows: {count: 0, errnum: 0}});
+  assert.deepStrictEqual(stats.rows, {count: 4, errnum: 3});
+});
+
+test('KPH and the two accuracies of a run, from its stored rows', () => {
+  // 1 2 9 BS 3 EN / 4 4 6 EN: ten keystrokes in 9 s; seven of them right
+  // characters or Enters in the rows; one row of two exact.
+  const state = typedRun(['123', '456'], '1 2 9 Backspace 3 Enter 4 4 6 Enter'.split(' '),
+                         [0, 1000, 1000, 1000, 1000, 1000, 1000, 1000, 1000, 1000]);
+  const record = Drill.record(state, {category: 1, typedesc: 'x'});
+  const stats = Keystats.read(Keystats.rows(1, Keystats.ofRun(state)));
+  assert.deepStrictEqual(Keystats.summary(record, stats),
+                         {gross: 10, net: 7, grossKph: 4000, netKph: 2800, keyRate: 70, entryRate: 50});
+  assert.deepStrictEqual(Keystats.summary({totalsec: 60, bknum: 0}, {keys: [], parts: [], rows: {count: 0, errnum: 0}}),
+                         {gross: 0, net: 0, grossKph: 0, netKph: 0, keyRate: 0, entryRate: 0});
 });
 
 test('keys pressed where no key wanted them are extra keys of their own', () => {

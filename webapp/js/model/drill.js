@@ -19,7 +19,7 @@
             log: [], last: null,
             // finished rows: {want, typed, stamps, enter, align}
             entered: [],
-            keys: 0, keysOk: 0, presses: 0, bk: 0, errstr: '',
+            bk: 0, errstr: '',
             start: null, end: 0};
   }
 
@@ -76,9 +76,6 @@
       if (state.start === null) state.start = now;
       var ok = key === want.charAt(typed.length) && typed.length < want.length;
       var at = logKey(state, key, now, false);
-      state.keys++;
-      state.presses++;
-      if (ok) state.keysOk++;
       state.typed[state.row] = typed + key;
       state.stamps[state.row].push(at);
       return {type: 'key', key: key, ok: ok};
@@ -87,7 +84,6 @@
     if (key === 'Backspace') {
       if (!typed.length) return null;
       state.bk++;
-      state.presses++;
       logKey(state, key, now, false);
       state.typed[state.row] = typed.slice(0, -1);
       state.stamps[state.row].pop();
@@ -95,7 +91,6 @@
     }
     if (key === 'Enter' && typed.length) {
       var e = logKey(state, key, now, false);
-      state.presses++;
       enter(state, {want: want, typed: typed, stamps: state.stamps[state.row], enter: e,
                     align: Align.align(want, typed, false)});
       state.row++;
@@ -166,12 +161,7 @@
       total: total, errors: errors,
       speed: round(speed, 1),
       rate: round(rate, 2),
-      score: round(speed * rate / 100, 2),
-      grossKph: secs > 0 ? Math.round(state.presses * 3600 / secs) : 0,
-      netKph: secs > 0 ? Math.round((t.ok + t.rows) * 3600 / secs) : 0,
-      keyRate: state.keys ? round(state.keysOk * 100 / state.keys, 2) : 0,
-      entryRate: t.rows ? round(t.exact * 100 / t.rows, 2) : 0,
-      rows: t.rows, exact: t.exact
+      score: round(speed * rate / 100, 2)
     };
   }
 

@@ -6,7 +6,8 @@
 // first has none) and their total time (totalms, each since the keystroke
 // before), and the keys typed in its place (typed). The rows "#1" to "#10"
 // hold the run's tenths by time: the characters typed (count), the errors
-// made (errnum) and the tenth's length (totalms). Every where and order text
+// made (errnum) and the tenth's length (totalms); the row "rows" the rows
+// entered (count) and those with an error (errnum). Every where and order text
 // is made here from constants and numbers.
 (function (root, factory) {
   if (typeof module === 'object' && module.exports) module.exports = factory(require('./keypad.js'));
@@ -18,6 +19,7 @@
   var PARTS = 10;
   var KEY_NAMES = Keypad.KEYS.map(function (k) { return k.key; });
   var RECENT_RUNS = 20;  // the window of the weights and of the course
+  var ROWS_ROW = 'rows';
 
   function blankKey(key) { return {key: key, count: 0, errnum: 0, extra: 0, timed: 0, totalms: 0, typed: ''}; }
 
@@ -66,7 +68,9 @@
     state.log.forEach(function (l) { if (l.other && byKey[l.key]) byKey[l.key].extra++; });
     var keys = KEY_NAMES.map(function (k) { return byKey[k]; }).filter(function (k) { return k.count || k.extra; });
     parts.forEach(function (part) { part.totalms = Math.round(part.totalms); });
-    return {keys: keys, parts: parts};
+    var entered = state.entered.filter(function (r) { return r.enter !== null; });
+    var wrong = entered.filter(function (r) { return r.align.errors > 0; }).length;
+    return {keys: keys, parts: parts, rows: {count: entered.length, errnum: wrong}};
   }
 
   // The rows to insert for the run stored as `recordId`.
@@ -75,6 +79,8 @@
       return {record_id: recordId, keyname: k.key, count: k.count, errnum: k.errnum, extra: k.extra, timed: k.timed,
               totalms: Math.round(k.totalms), typed: k.typed};
     });
+    out.push({record_id: recordId, keyname: ROWS_ROW, count: stats.rows.count, errnum: stats.rows.errnum, extra: 0,
+              timed: 0, totalms: 0, typed: ''});
     stats.parts.forEach(function (p, i) {
       out.push({record_id: recordId, keyname: '#' + (i + 1), count: p.count, errnum: p.errnum, extra: 0, timed: 0,
                 totalms: p.totalms, typed: ''});
@@ -87,18 +93,19 @@
   // A stored run's rows back as ofRun's figures; empty when it has none (a
   // run of an older edition).
   function read(stored) {
-    var keys = [], parts = [];
+    var keys = [], parts = [], rowsEntered = {count: 0, errnum: 0};
     stored.forEach(function (r) {
       var name = String(r.keyname);
       var k = {key: name, count: num(r.count), errnum: num(r.errnum), extra: num(r.extra), timed: num(r.timed),
                totalms: num(r.totalms), typed: String(r.typed === null || r.typed === undefined ? '' : r.typed)};
       var m = /^#([0-9]+)$/.exec(name);
       if (m) parts[Number(m[1]) - 1] = {count: k.count, errnum: k.errnum, totalms: k.totalms};
+      else if (name === ROWS_ROW) rowsEntered = {count: k.count, errnum: k.errnum};
       else if (KEY_NAMES.indexOf(name) >= 0) keys.push(k);
     });
     keys.sort(function (a, b) { return KEY_NAMES.indexOf(a.key) - KEY_NAMES.indexOf(b.key); });
     for (var i = 0; i < parts.length; i++) if (!parts[i]) parts[i] = {count: 0, errnum: 0, totalms: 0};
-    return {keys: keys, parts: parts};
+    return {keys: keys, parts: parts, rows: rowsEntered};
   }
 
   function runSelect(recordId) {
@@ -119,6 +126,24 @@
     list.sort(function (a, b) { return b.n - a.n || KEY_NAMES.indexOf(a.wanted) - KEY_NAMES.indexOf(b.wanted) ||
                                        KEY_NAMES.indexOf(a.typed) - KEY_NAMES.indexOf(b.typed); });
     return list.slice(0, most || 5);
+  }
+
+  // The result screen's figures of a stored run (`records` row and its key
+  // rows). Gross keystrokes: every key pressed, the erased ones and each
+  // Backspace too; net keystrokes: the right characters and the Enters that
+  // stand in the rows entered, so each error, extra key and correction is
+  // taken off. Keystroke accuracy: net over gross; entry accuracy: rows
+  // entered without an error over rows entered.
+  function summary(record, stats) {
+    var gross = 2 * num(record.bknum), net = 0;
+    stats.keys.forEach(function (k) {
+      gross += k.count - (k.errnum - k.typed.length) + k.extra;
+      net += k.count - k.errnum;
+    });
+    var secs = Math.max(1, num(record.totalsec));
+    return {gross: gross, net: net, grossKph: Math.round(gross * 3600 / secs), netKph: Math.round(net * 3600 / secs),
+            keyRate: gross ? Math.round(net * 10000 / gross) / 100 : 0,
+            entryRate: stats.rows.count ? Math.round((stats.rows.count - stats.rows.errnum) * 10000 / stats.rows.count) / 100 : 0};
   }
 
   // A key's error share and characters per minute, null where unknown.
@@ -169,6 +194,6 @@
   }
 
   return {TABLE: TABLE, PARTS: PARTS, KEY_NAMES: KEY_NAMES, RECENT_RUNS: RECENT_RUNS, ofRun: ofRun, rows: rows,
-          read: read, runSelect: runSelect, pairs: pairs, keyRate: keyRate, keySpeed: keySpeed,
+          read: read, runSelect: runSelect, summary: summary, pairs: pairs, keyRate: keyRate, keySpeed: keySpeed,
           windowSelect: windowSelect, recentSelect: recentSelect, readRecent: readRecent, recent: recent};
 });
