@@ -52,17 +52,18 @@ test('settings without a column', async (t) => {
     {name: 'a JSON value that is no object gives the defaults', items: {[Prefs.KEY]: '7'}, want: Prefs.DEFAULTS},
     {name: 'stored values are kept, missing ones defaulted',
      items: {[Prefs.KEY]: '{"sounds":false,"testMinutes":5}'},
-     want: {sounds: false, keypad: true, testMinutes: 5, targetSpeed: 120, targetRate: 98}},
+     want: {sounds: false, keypad: true, testMinutes: 5, targetSpeed: 120, targetRate: 98, courseSpeed: 100, courseRate: 95}},
     {name: 'a stored value out of range falls back alone',
-     items: {[Prefs.KEY]: '{"keypad":false,"testMinutes":2,"targetSpeed":5000,"targetRate":90}'},
-     want: {sounds: true, keypad: false, testMinutes: 1, targetSpeed: 120, targetRate: 90}},
+     items: {[Prefs.KEY]: '{"keypad":false,"testMinutes":2,"targetSpeed":5000,"targetRate":90,"courseRate":0}'},
+     want: {sounds: true, keypad: false, testMinutes: 1, targetSpeed: 120, targetRate: 90, courseSpeed: 100, courseRate: 95}},
   ];
   for (const c of LOADS) {
     await t.test(c.name, () => assert.deepStrictEqual(Prefs.load(storage(c.items)), c.want));
   }
   await t.test('saved values read back', () => {
     const s = storage();
-    const values = {sounds: false, keypad: false, testMinutes: 3, targetSpeed: 150, targetRate: 99.5};
+    const values = {sounds: false, keypad: false, testMinutes: 3, targetSpeed: 150, targetRate: 99.5, courseSpeed: 80,
+                    courseRate: 90};
     assert.strictEqual(Prefs.save(s, values), true);
     assert.deepStrictEqual(Prefs.load(s), values);
   });
@@ -72,8 +73,8 @@ test('settings without a column', async (t) => {
     assert.deepStrictEqual(Prefs.load(s), Prefs.DEFAULTS);
   });
   await t.test('checking names each bad value', () => {
-    const r = Prefs.check({testMinutes: '4', targetSpeed: '', targetRate: '101'});
-    assert.strictEqual(r.problems.length, 3);
+    const r = Prefs.check({testMinutes: '4', targetSpeed: '', targetRate: '101', courseSpeed: 'x', courseRate: '50'});
+    assert.strictEqual(r.problems.length, 4);
     const ok = Prefs.check({testMinutes: '3', targetSpeed: '80', targetRate: '95'});
     assert.deepStrictEqual(ok.problems, []);
     assert.strictEqual(ok.values.testMinutes, 3);
@@ -88,7 +89,7 @@ test('settings without a column', async (t) => {
 });
 
 test('kinds, their categories and the groups of bests', () => {
-  assert.deepStrictEqual(Object.values(Kinds.KINDS).map((k) => k.category), [1, 2, 3, 4, 5]);
+  assert.deepStrictEqual(Object.values(Kinds.KINDS).map((k) => k.category), [1, 2, 3, 4, 5, 6]);
   for (const g of Kinds.GROUPS) assert.match(g.where, /^category=[0-9]+( AND totalsec=[0-9]+)?$/);
   assert.deepStrictEqual(Kinds.GROUPS.map((g) => g.label),
                          ['数字练习', '票据金额', '自定义数字', '弱项练习', '限时测试1分钟', '限时测试3分钟', '限时测试5分钟']);
