@@ -1,5 +1,6 @@
-// Small canvas charts drawn by hand: per-digit bars, and the days of the
-// progress chart (average speed as bars, the best as a line; accuracy).
+// Small canvas charts drawn by hand: per-digit bars, the days of the
+// progress chart (average speed as bars, the best as a line; accuracy), and
+// a run's speed over its tenths with the errors.
 var Charts = (function () {
   'use strict';
   var INK = '#1d2733', GREY = '#6b7785', RULE = '#8895a5';
@@ -117,5 +118,31 @@ var Charts = (function () {
     polyline(g, box, figures, step, function (d) { return d.rate; }, min, 100, '#1e8449');
   }
 
-  return {bars: bars, days: days, rates: rates};
+  // A run's tenths: speed (characters per minute) as bars, each tenth's
+  // errors as red dots above its bar.
+  function run(canvas, title, parts) {
+    var g = frame(canvas, title);
+    var box = {x: 40, y: 30, w: canvas.width - 50, h: canvas.height - 52};
+    var speeds = parts.map(function (p) { return p.totalms > 0 ? p.count * 60000 / p.totalms : 0; });
+    var max = Math.max.apply(null, speeds.concat([10]));
+    axes(g, box, max);
+    var step = box.w / Math.max(1, parts.length);
+    parts.forEach(function (p, i) {
+      var h = box.h * speeds[i] / max;
+      g.fillStyle = '#9db7dd';
+      g.fillRect(box.x + i * step + step * 0.15, box.y + box.h - h, step * 0.7, h);
+      g.fillStyle = '#c0392b';
+      for (var e = 0; e < Math.min(p.errnum, 8); e++) {
+        g.beginPath();
+        g.arc(box.x + i * step + step / 2, box.y + box.h - h - 7 - e * 9, 3.5, 0, 2 * Math.PI);
+        g.fill();
+      }
+      if (p.errnum > 8) g.fillText('+' + (p.errnum - 8), box.x + i * step + step / 2 + 6, box.y + 10);
+      g.fillStyle = GREY;
+      g.font = '11px sans-serif';
+      g.fillText(String(i + 1), box.x + i * step + step / 2 - 3, box.y + box.h + 14);
+    });
+  }
+
+  return {bars: bars, days: days, rates: rates, run: run};
 })();

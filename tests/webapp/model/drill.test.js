@@ -141,8 +141,9 @@ test('the minimal alignment of a row, step by step', async (t) => {
     ['an extra key first', '1234', '91234', false, 1, 'ins ok ok ok ok'],
     ['a swap reads as two wrong keys', '12345', '12435', false, 2, 'ok ok sub sub ok'],
     ['a doubled key', '1234', '12234', false, 1, 'ok ins ok ok ok'],
-    ['open: the rest not reached is no error', '123456', '124', true, 1, 'ok ok del ok'],
-    ['open: a skip inside still counts', '123456', '1345', true, 1, 'ok del ok ok ok'],
+    ['open: the rest not reached is no error', '123456', '124', true, 1, 'ok ok sub'],
+    ['open: a key left out before the end', '123456', '1345', true, 1, 'ok del ok ok ok'],
+    ['open: one extra key', '123456', '1123', true, 1, 'ins ok ok ok'],
   ];
   for (const [name, want, typed, open, errors, steps] of cases) {
     await t.test(name, () => {

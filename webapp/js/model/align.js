@@ -28,7 +28,14 @@
       }
     }
     var end = m;
-    if (open) for (j = m; j >= 0; j--) if (d[n][j] < d[n][end]) end = j;
+    // Open: the cheapest end, on a tie the one nearest the keys typed (a
+    // key more read as a wrong key, not as one skipped or one extra).
+    if (open) {
+      end = Math.min(n, m);
+      for (j = 0; j <= m; j++) {
+        if (d[n][j] < d[n][end] || (d[n][j] === d[n][end] && Math.abs(j - n) < Math.abs(end - n))) end = j;
+      }
+    }
     var steps = [];
     i = n; j = end;
     while (i > 0 || j > 0) {

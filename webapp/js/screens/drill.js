@@ -9,12 +9,31 @@ Screens.drill = (function () {
 
   var run = null;  // {kind, state, title, info, piao, voucher, prefs}
 
-  function weakInfo(w) {
-    if (!w.fromHistory) return '还没有错误记录，各数字出现的机会均等。';
-    if (!w.favoured.length) return '各数字错得一样多，出现的机会均等。';
-    return '侧重打错多的数字：' + w.favoured.map(function (d) {
-      return d + '（' + Math.round(w.shares[d] * 100) + '%）';
+  // The keys a draw favours and the shares it draws them with.
+  function sharesText(w) {
+    return w.favoured.map(function (k) {
+      return k + '（' + Math.round(w.shares[w.keys.indexOf(k)] * 100) + '%）';
     }).join('  ');
+  }
+
+  function weakInfo(w, recent) {
+    if (!w.fromHistory) return '还没有错误或按键记录，各数字出现的机会均等。';
+    if (!w.favoured.length) return '各数字一样熟练，出现的机会均等。';
+    return (recent ? '按最近 ' + Keystats.RECENT_RUNS + ' 次练习的错误率和速度侧重：' : '按以往的错误次数侧重：') + sharesText(w);
+  }
+
+  function courseInfo(st) {
+    var w = st.weights;
+    return st.lesson.tip + (w.favoured.length ? '  侧重：' + sharesText(w) : '');
+  }
+
+  // The recent per-key figures, or an older history's lifetime error
+  // counts when no run has key rows yet.
+  function weakWeights() {
+    var figures = Keystats.recent(Host);
+    var recent = Object.keys(figures).some(function (k) { return figures[k].wanted > 0; });
+    var w = Rows.weights(recent ? figures : Rows.lifetime(Host.numErrCount()), '0123456789'.split(''));
+    return {w: w, recent: recent};
   }
 
   // The rows and texts of a kind of run; null when it cannot start.
@@ -32,9 +51,15 @@ Screens.drill = (function () {
       r.options.rows = Rows.custom(c.nums);
       if (!r.options.rows.length) return null;
     } else if (kind === 'weak') {
-      var w = Rows.weights(Host.numErrCount());
-      r.options.rows = Rows.weighted(DRILL_ROWS, c.len, w.weights, rand);
-      r.info = weakInfo(w);
+      var weak = weakWeights();
+      r.options.rows = Rows.weighted(DRILL_ROWS, c.len, weak.w, rand);
+      r.info = weakInfo(weak.w, weak.recent);
+    } else if (kind === 'course') {
+      var st = Course.state(Keystats.recent(Host), {speed: prefs.courseSpeed, rate: prefs.courseRate});
+      r.options.rows = Course.rows(st, c.len, rand);
+      r.typedesc = Kinds.courseDesc(st.index + 1);
+      r.title = r.typedesc + '：' + st.lesson.name;
+      r.info = courseInfo(st);
     } else if (kind === 'timed') {
       r.typedesc = Kinds.timedDesc(prefs.testMinutes);
       r.title = r.typedesc;
@@ -56,8 +81,8 @@ Screens.drill = (function () {
     var f = Drill.figures(s, now);
     // Over the first instants a keystroke or two would show thousands per minute.
     App.text('liveSpeed', Drill.seconds(s, now) >= 2 ? f.speed.toFixed(1) : '--');
-    App.text('liveRate', (s.total ? f.rate : 100).toFixed(1));
-    App.text('liveErr', s.err);
+    App.text('liveRate', (f.total ? f.rate : 100).toFixed(1));
+    App.text('liveErr', f.errors);
     App.text('liveBk', s.bk);
     if (s.seconds) {
       App.text('liveProgressName', '剩余');
@@ -75,9 +100,9 @@ Screens.drill = (function () {
     var first = s.seconds ? Math.max(0, s.row - 2) : Math.max(0, Math.min(s.row - 2, s.rows.length - SHOWN));
     var box = App.$('rows');
     box.innerHTML = '';
+    var scored = Drill.scored(s);
     for (var r = first; r < Math.min(s.rows.length, first + SHOWN); r++) {
       var want = s.rows[r];
-      var typed = s.typed[r] || '';
       var line = document.createElement('div');
       line.className = 'row' + (r === s.row ? ' cur' : '');
       var top = document.createElement('div');
@@ -87,12 +112,7 @@ Screens.drill = (function () {
       if (r <= s.row) {  // rows still to come show only what to type
         var bottom = document.createElement('div');
         if (run.voucher) bottom.appendChild(document.createTextNode('¥ '));
-        for (var i = 0; i < typed.length; i++) {
-          var span = document.createElement('span');
-          span.className = typed[i] === want[i] ? 'ok' : 'bad';
-          span.textContent = typed[i];
-          bottom.appendChild(span);
-        }
+        typedSpans(bottom, r < scored.length ? scored[r] : null);
         if (r === s.row) {
           var cursor = document.createElement('span');
           cursor.className = 'cursor';
@@ -106,6 +126,19 @@ Screens.drill = (function () {
     var next = Drill.nextKey(s);
     KeypadView.mark(next);
     App.text('nextFinger', next ? '下一键 ' + next + '：' + Keypad.finger(next) : '');
+  }
+
+  // What was typed, marked by the row's alignment: right, wrong, extra
+  // (typed where nothing was wanted, past the row's end too) and skipped
+  // (the wanted key shown struck through).
+  function typedSpans(box, row) {
+    if (!row) return;
+    row.align.steps.forEach(function (step) {
+      var span = document.createElement('span');
+      span.className = {ok: 'ok', sub: 'bad', ins: 'extra', del: 'skip'}[step.op];
+      span.textContent = step.op === 'del' ? step.w : row.typed.charAt(step.t);
+      box.appendChild(span);
+    });
   }
 
   // Long rows get a smaller type so that they still fit the card.
@@ -126,10 +159,15 @@ Screens.drill = (function () {
       previous = Host.query('records', q.columns, q.where, q.order)[0] || null;
     }
     var stored = Host.insert('records', record);
+    var stats = Keystats.ofRun(s);
+    if (stored) {
+      var id = parseInt(Host.getOne('records', 'max(id) AS id', '').id, 10);
+      stored = id > 0 && Keystats.rows(id, stats).every(function (row) { return Host.insert(Keystats.TABLE, row); });
+    }
     App.play('done');
     var done = run;
     run = null;
-    App.go('summary', {record: record, title: done.typedesc, kind: done.kind, stored: stored,
+    App.go('summary', {record: record, stats: stats, title: done.typedesc, kind: done.kind, stored: stored,
                        best: group ? Progress.verdict(previous, record) : '', previous: previous,
                        target: done.kind === 'timed' ? done.prefs : null});
   }

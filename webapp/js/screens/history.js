@@ -71,7 +71,9 @@ Screens.history = (function () {
     key: function (key) {
       if (confirmAll) {
         confirmAll = false;
-        if (key === 'Enter') { Host.remove('records', ''); page = 0; list(); progress(); message('已删除全部记录'); }
+        if (key === 'Enter') {
+          Host.remove('records', ''); Host.remove(Keystats.TABLE, ''); page = 0; list(); progress(); message('已删除全部记录');
+        }
         else message('');
         return;
       }
@@ -84,6 +86,7 @@ Screens.history = (function () {
         var row = rows[sel];
         if (!row) return;
         Host.remove('records', 'id=' + parseInt(row.id, 10));
+        Host.remove(Keystats.TABLE, Keystats.runSelect(row.id).where);
         list(); progress();
         message('已删除一条记录');
         return;

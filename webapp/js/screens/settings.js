@@ -12,7 +12,8 @@ Screens.settings = (function () {
     if (!(len >= 1 && len <= 60)) { App.text('setMsg', '每行数字个数应在 1 到 60 之间'); return; }
     var checked = Prefs.check({sounds: $('setSounds').value === '1', keypad: $('setKeypad').value === '1',
                                testMinutes: $('setMinutes').value, targetSpeed: $('setSpeed').value,
-                               targetRate: $('setRate').value});
+                               targetRate: $('setRate').value, courseSpeed: $('setCourseSpeed').value,
+                               courseRate: $('setCourseRate').value});
     if (checked.problems.length) { App.text('setMsg', checked.problems.join('；')); return; }
     var values = Host.normalised({
       diy_len: len,
@@ -23,7 +24,7 @@ Screens.settings = (function () {
     });
     var stored = Host.saveConfig(values);
     var kept = App.savePrefs(checked.values);
-    App.text('setMsg', stored && kept ? '设置已保存' : stored ? '声音、小键盘和测试的设置未能保存' : '保存失败');
+    App.text('setMsg', stored && kept ? '设置已保存' : stored ? '声音、小键盘、测试和课程的设置未能保存' : '保存失败');
     App.applyBackground(App.config());
   }
 
@@ -47,6 +48,8 @@ Screens.settings = (function () {
       $('setMinutes').value = String(p.testMinutes);
       $('setSpeed').value = p.targetSpeed;
       $('setRate').value = p.targetRate;
+      $('setCourseSpeed').value = p.courseSpeed;
+      $('setCourseRate').value = p.courseRate;
       App.text('setMsg', '');
       $('setLen').focus();
     },

@@ -36,6 +36,7 @@ Screens.summary = (function () {
       App.text('sumTotal', r.totalnum + (r.piaonum ? '（' + r.piaonum + ' 张票据）' : ''));
       App.text('sumErr', r.errnum + ' / ' + r.bknum);
       App.text('sumErrStr', App.digitsShown(r.errstr));
+      ResultView.draw(App.$('sumDetail'), r, arg.stats);
     },
     key: function (key) { if (key === 'Enter' && last) App.go('drill', {kind: last.kind}); }
   };
