@@ -1,7 +1,9 @@
 #include "tests/webapp/webapp_program.h"
 
+#include <chrono>
 #include <filesystem>
 #include <sstream>
+#include <thread>
 
 #include "db/user_database.h"
 #include "tests/support/sqlcipher_shell.h"
@@ -44,6 +46,19 @@ bool WaitForScreen(WebkitProgram& program, const WindowGeometry& window, const s
 void SaveScreenshot(const std::string& name) {
   fs::create_directories(VORLIX_SCREENSHOTS);
   RunCommand(std::string("import -window root '") + VORLIX_SCREENSHOTS + "/" + name + ".png' 2>/dev/null");
+}
+
+bool WaitForKeyRows(const WebkitProgram& program, const std::string& recordId) {
+  for (int i = 0; i < 100; ++i) {
+    bool ok = false;
+    const std::string n = SqlcipherShell(program.path("userdata.db"), dbPassphrase,
+                                         ".timeout 5000\nselect count(*) from keystats where record_id=" + recordId +
+                                             " and keyname='#10';\n",
+                                         &ok);
+    if (ok && n == "1\n") return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return false;
 }
 
 std::map<std::string, std::string> LastRecord(const WebkitProgram& program) {

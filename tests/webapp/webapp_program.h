@@ -36,6 +36,10 @@ bool WaitForScreen(WebkitProgram& program, const WindowGeometry& window, const s
 // The screen as a PNG under the build's screenshot folder.
 void SaveScreenshot(const std::string& name);
 
+// Waits until the run stored as `recordId` has all its key rows (the last
+// one written is its tenth "#10"); false after about ten seconds.
+bool WaitForKeyRows(const WebkitProgram& program, const std::string& recordId);
+
 // The last row of `records`, column by column; empty when unreadable.
 std::map<std::string, std::string> LastRecord(const WebkitProgram& program);
 

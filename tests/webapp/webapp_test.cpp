@@ -51,23 +51,41 @@ TEST(WebappDrill, TypedCustomNumbersAreStoredAndShown) {
       << program.Stderr();
   SaveScreenshot("practice");
 
-  // 1 2, a wrong 9 for 3, BackSpace, 3 0, Enter; 4 5, Enter.
+  // 1 2, a wrong 9 for 3 put right with BackSpace, 3 twice (an extra key),
+  // 0, Enter; 5 alone (the 4 skipped), Enter.
   RunCommand("xdotool windowfocus --sync " + std::to_string(id) +
-             " key --delay 60 87 88 81 22 89 90 104 83 84 104");
+             " key --delay 60 87 88 81 22 89 89 90 104 84 104");
   ASSERT_TRUE(program.WaitForRecord(NarrowFromUtf8("自定义数字"))) << program.Stderr();
 
+  // Scored by alignment: the extra 3 and the skipped 4 are the two errors,
+  // the corrected 9 is none; 字数 is the six wanted characters and the extra.
   std::map<std::string, std::string> row = LastRecord(program);
   EXPECT_EQ(row["category"], "3");
   EXPECT_EQ(row["totalnum"], "7");
-  EXPECT_EQ(row["errnum"], "1");
+  EXPECT_EQ(row["errnum"], "2");
   EXPECT_EQ(row["bknum"], "1");
-  EXPECT_EQ(row["errstr"], "3");
+  EXPECT_EQ(row["errstr"], "4");
   EXPECT_EQ(row["piaonum"], "0");
-  // 6 of 7 keystrokes right; the host keeps the figure in single precision.
-  EXPECT_NEAR(std::stod(row["rate"]), 85.71, 1e-4);
+  // 5 of 7 right; the host keeps the figure in single precision.
+  EXPECT_NEAR(std::stod(row["rate"]), 71.43, 1e-4);
   EXPECT_GT(std::stod(row["speed"]), 0.0);
   EXPECT_GT(std::stod(row["score"]), 0.0);
   EXPECT_LT(std::stod(row["score"]), std::stod(row["speed"]));
+  // The run's key rows, in keypad order: wanted, missed, extra, typed for
+  // it; the first 3 is the extra one. Every aligned keystroke but the run's
+  // first has its time; the tenths hold the six characters and both errors.
+  ASSERT_TRUE(WaitForKeyRows(program, row["id"])) << program.Stderr();
+  const std::string keys = SqlcipherShell(
+      program.path("userdata.db"), dbPassphrase,
+      ".timeout 5000\n"
+      "select group_concat(keyname||':'||count||','||errnum||','||extra||','||typed,' ') from "
+      "(select * from keystats where record_id=" + row["id"] + " and keyname not like '#%' order by id);\n"
+      "select sum(timed), sum(totalms)>0 from keystats where record_id=" + row["id"] +
+      " and keyname not like '#%' and keyname<>'rows';\n"
+      "select count(*), sum(count), sum(errnum), sum(totalms)>0 from keystats where record_id=" + row["id"] +
+      " and keyname like '#%';\n", &ok);
+  ASSERT_TRUE(ok);
+  EXPECT_EQ(keys, "4:1,1,0, 5:1,0,0, 1:1,0,0, 2:1,0,0, 3:1,0,1, Enter:2,0,0, 0:1,0,0, rows:2,2,0,\n6|1\n10|6|2|1\n");
   EXPECT_GE(std::stoi(row["totalsec"]), 1);
   EXPECT_FALSE(row["date_time"].empty());
 

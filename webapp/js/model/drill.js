@@ -154,10 +154,13 @@
     var t = tally(state);
     var total = t.ok + t.sub + t.del + t.ins;
     var errors = t.sub + t.ins + t.del;
-    var speed = secs > 0 ? (t.ok + t.sub + t.ins) * 60 / secs : 0;
+    // Per minute of the seconds shown, so that the figures on the screen
+    // reconcile with each other.
+    var totalsec = state.byTime ? state.seconds : Math.max(1, Math.round(secs));
+    var speed = secs > 0 ? (t.ok + t.sub + t.ins) * 60 / totalsec : 0;
     var rate = total > 0 ? (total - errors) * 100 / total : 0;
     return {
-      totalsec: state.byTime ? state.seconds : Math.max(1, Math.round(secs)),
+      totalsec: totalsec,
       total: total, errors: errors,
       speed: round(speed, 1),
       rate: round(rate, 2),
