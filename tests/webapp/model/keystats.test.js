@@ -7,7 +7,7 @@ const assert = require('node:assert');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
-const {spawnSync} = require('node:child_process');
+const {shell, lineRow} = require('./sqlcipher.js');
 const seeded = require('./seeded.js');
 const Drill = require('../../../webapp/js/model/drill.js');
 const Keystats = require('../../../webapp/js/model/keystats.js');
@@ -83,20 +83,6 @@ test('keys pressed where no key wanted them are extra keys of their own', () => 
   assert.deepStrictEqual([enter.count, enter.extra], [2, 1]);
 });
 
-function shell(db, sql) {
-  const r = spawnSync('sqlcipher', [db], {input: sql, encoding: 'utf8', maxBuffer: 1 << 26});
-  assert.strictEqual(r.status, 0, r.stderr);
-  return r.stdout;
-}
-
-function lineRow(text) {
-  const row = {};
-  for (const line of text.split('\n')) {
-    const m = /^\s*(\S+) = (.*)$/.exec(line);
-    if (m) row[m[1]] = m[2];
-  }
-  return row;
-}
 
 test('the recent select over the last runs, weighted by how recent', (t) => {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'vorlix-keystats-'));

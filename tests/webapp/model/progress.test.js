@@ -8,7 +8,7 @@ const seeded = require('./seeded.js');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
-const {spawnSync} = require('node:child_process');
+const {shell, lineRow} = require('./sqlcipher.js');
 const Progress = require('../../../webapp/js/model/progress.js');
 const Kinds = require('../../../webapp/js/model/kinds.js');
 
@@ -40,23 +40,6 @@ function makeRuns(count, today) {
   return runs;
 }
 
-function shell(db, sql) {
-  const r = spawnSync('sqlcipher', [db], {input: sql, encoding: 'utf8', maxBuffer: 1 << 26});
-  assert.strictEqual(r.status, 0, r.stderr);
-  assert.strictEqual(r.stderr, '');
-  return r.stdout;
-}
-
-// `.mode line` output of one row: name = value, NULL as the empty text
-// (what the host's table functions give for it).
-function lineRow(text) {
-  const row = {};
-  for (const line of text.split('\n')) {
-    const m = /^\s*(\S+) = (.*)$/.exec(line);
-    if (m) row[m[1]] = m[2];
-  }
-  return row;
-}
 
 test('thirty days of progress and the bests from a few thousand runs', async (t) => {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'vorlix-progress-'));
