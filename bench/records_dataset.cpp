@@ -68,6 +68,71 @@ void FillHistory(int rows) {
   userDb.execCommand("COMMIT");
 }
 
+// Per run: the digits, the point in one run of three, Enter, each with
+// counts and times of a few minutes' typing; the rows entered; the tenths.
+void FillKeystats(int runs) {
+  std::mt19937 random(777u + static_cast<unsigned>(runs));
+  auto uniform = [&random](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+  userDb.execCommand("BEGIN");
+  SQLite3Statement insert = userDb.prepare(
+      "INSERT INTO keystats(record_id,keyname,count,errnum,extra,timed,totalms,typed) VALUES (?,?,?,?,?,?,?,?)");
+  auto row = [&insert](int id, const std::string& key, int count, int errnum, int extra, int timed, int ms,
+                       const std::string& typed) {
+    insert.bindInt(1, id);
+    insert.bindText(2, key.c_str());
+    insert.bindInt(3, count);
+    insert.bindInt(4, errnum);
+    insert.bindInt(5, extra);
+    insert.bindInt(6, timed);
+    insert.bindInt(7, ms);
+    insert.bindText(8, typed.c_str());
+    insert.execute();
+  };
+  std::string typed;
+  for (int id = 1; id <= runs; ++id) {
+    const int rows = uniform(3, 12);
+    for (char d = '0'; d <= '9'; ++d) {
+      const int count = uniform(2, 40);
+      const int errnum = uniform(0, count / 6);
+      typed.clear();
+      for (int e = 0; e < errnum; ++e) typed += static_cast<char>('0' + uniform(0, 9));
+      row(id, std::string(1, d), count, errnum, uniform(0, 1), count, count * uniform(150, 700), typed);
+    }
+    if (id % 3 == 0) row(id, ".", rows, uniform(0, 1), 0, rows, rows * uniform(200, 800), "");
+    row(id, "Enter", rows, 0, uniform(0, 1), rows, rows * uniform(200, 900), "");
+    row(id, "rows", rows, uniform(0, rows), 0, 0, 0, "");
+    for (int part = 1; part <= 10; ++part) {
+      row(id, "#" + std::to_string(part), uniform(5, 40), uniform(0, 3), 0, 0, uniform(2000, 30000), "");
+    }
+  }
+  insert.finalize();
+  userDb.execCommand("COMMIT");
+}
+
+// Made under another name and renamed when complete, so a run broken off
+// part-way never leaves a short dataset behind.
+std::string MakeDataset(const std::string& name, void (*fill)(int), int rows) {
+  const fs::path done = fs::path(DataFolder()) / name;
+  const fs::path db = done / dbFileName;
+  if (fs::exists(db)) return db.string();
+  const fs::path building = fs::path(DataFolder()) / ("building-" + name);
+  fs::remove_all(building);
+  fs::create_directories(building);
+  {
+    test::ScopedCurrentDir inFolder(building);
+    if (!OpenUserDatabaseAs("bench")) throw std::runtime_error("cannot make the dataset: " + lastDbError);
+    fill(rows);
+    userDb.close();
+  }
+  fs::rename(building, done);
+  return db.string();
+}
+
+void FillRunsWithKeys(int runs) {
+  FillHistory(runs);
+  FillKeystats(runs);
+}
+
 }  // namespace
 
 const std::string& DataFolder() {
@@ -89,22 +154,10 @@ std::string ExistingRecordsDatabase(int rows) {
   return fs::exists(db) ? db.string() : std::string();
 }
 
-std::string RecordsDatabase(int rows) {
-  std::string existing = ExistingRecordsDatabase(rows);
-  if (!existing.empty()) return existing;
-  // Made under another name and renamed when complete, so a run broken off
-  // part-way never leaves a short dataset behind.
-  const fs::path building = fs::path(DataFolder()) / ("building-" + std::to_string(rows));
-  fs::remove_all(building);
-  fs::create_directories(building);
-  {
-    test::ScopedCurrentDir inFolder(building);
-    if (!OpenUserDatabaseAs("bench")) throw std::runtime_error("cannot make the dataset: " + lastDbError);
-    FillHistory(rows);
-    userDb.close();
-  }
-  fs::rename(building, FolderFor(rows));
-  return ExistingRecordsDatabase(rows);
+std::string RecordsDatabase(int rows) { return MakeDataset("records-" + std::to_string(rows), FillHistory, rows); }
+
+std::string KeystatsDatabase(int runs) {
+  return MakeDataset("keystats-" + std::to_string(runs), FillRunsWithKeys, runs);
 }
 
 OpenHistory::OpenHistory(const std::string& dbPath) {

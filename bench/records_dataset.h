@@ -15,6 +15,11 @@ const std::string& DataFolder();
 // The path of a userdata.db with `rows` records rows, made when missing.
 std::string RecordsDatabase(int rows);
 
+// A userdata.db with `runs` records rows and each run's key rows as the
+// page stores them (a row per key used, the rows entered, ten tenths),
+// made by the program's start-up code with its indexes, when missing.
+std::string KeystatsDatabase(int runs);
+
 // The same path, without making it; empty when it is not there.
 std::string ExistingRecordsDatabase(int rows);
 

@@ -107,6 +107,19 @@ def main():
         t.row("getNumErrCount, 1000000 rows", b["real_time"], b["peer_ms"], "ms", "sqlcipher select",
               ("<=1.50", lambda r: r <= 1.5))
 
+    b = bench("BM_RecentKeySelect/100000", "recent per-key select")
+    if b:
+        t.row("per-key select, 100000 runs", b["real_time"], b["peer_ms"], "ms", "30-day select, no index",
+              ("<=1.00", lambda r: r <= 1.0))
+    b = bench("BM_ThirtyDaySelect/100000", "30-day select")
+    if b:
+        t.row("30-day progress select, 100000 runs", b["real_time"], b["peer_ms"], "ms", "same, no index")
+    b = bench("BM_HistoryView/100000", "history view")
+    if b:
+        t.row("history view (all its calls), 100000 runs", b["real_time"], 100.0, "ms", "goal 100 ms",
+              ("<1.00", lambda r: r < 1.0))
+        t.row("  the same without the indexes", b["peer_ms"], 100.0, "ms", "goal 100 ms")
+
     for name, what in (("BM_ProgramStart/1", "start, first (makes userdata.db)"),
                        ("BM_ProgramStart/0", "start, userdata.db there")):
         b = bench(name, what)

@@ -46,6 +46,11 @@
     });
   }
 
+  // A page of the history list, newest first.
+  function pageSelect(page, size) {
+    return {columns: '*', where: '', order: 'id DESC LIMIT ' + size + ' OFFSET ' + page * size};
+  }
+
   // The best run of a group: the highest score, the first such run on a tie.
   function bestSelect(group) {
     return {columns: 'id,date_time,speed,rate,score', where: group.where, order: 'score DESC, id LIMIT 1'};
@@ -58,6 +63,7 @@
     return Number(record.score) > Number(previous.score) ? 'new' : '';
   }
 
-  return {DAYS: DAYS, lastDays: lastDays, daysSelect: daysSelect, readDays: readDays, bestSelect: bestSelect,
+  return {DAYS: DAYS, lastDays: lastDays, daysSelect: daysSelect, readDays: readDays, pageSelect: pageSelect,
+          bestSelect: bestSelect,
           verdict: verdict};
 });

@@ -16,7 +16,8 @@ Screens.history = (function () {
     var total = Host.count('records', '');
     var pages = Math.max(1, Math.ceil(total / PAGE));
     page = Math.min(Math.max(0, page), pages - 1);
-    rows = Host.query('records', '*', '', 'id DESC LIMIT ' + PAGE + ' OFFSET ' + page * PAGE);
+    var q = Progress.pageSelect(page, PAGE);
+    rows = Host.query('records', q.columns, q.where, q.order);
     sel = Math.min(sel, Math.max(0, rows.length - 1));
     App.text('histPage', '第 ' + (page + 1) + '/' + pages + ' 页，共 ' + total + ' 条');
     var body = App.$('histRows');
