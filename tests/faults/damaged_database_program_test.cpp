@@ -81,9 +81,12 @@ using DamageTheProgramMisses = DamagedProgramDatabase;
 TEST_P(DamageTheProgramMisses, GivesFailureValuesAndTheProgramRunsOn) {
   MakeAndDamage();
   const std::string target = folder_.path("history.csv");
-  const ProgramRun run = folder_.Run(Steps({Call("jsTableCount", {Json::Value("records")}),
-                                            Call("exportCsv", {Json::Value(target)}),
-                                            Call("jsTableGetOne", {Json::Value("configs"), Json::Value("diy_len")})}));
+  // A condition on a column reads the rows: count(*) alone is answered from
+  // an index of records, whose pages the damage missed.
+  const ProgramRun run =
+      folder_.Run(Steps({Call("jsTableCount", {Json::Value("records"), Json::Value("typedesc<>''")}),
+                         Call("exportCsv", {Json::Value(target)}),
+                         Call("jsTableGetOne", {Json::Value("configs"), Json::Value("diy_len")})}));
   ASSERT_FALSE(run.timedOut) << run.err;
   EXPECT_EQ(run.exitCode, 0) << run.err;
   EXPECT_TRUE(run.boxes.empty()) << run.err;

@@ -115,7 +115,9 @@ TEST_P(DamageTheStartMisses, ShowsInTheHistoryReadsAndIsNotRepaired) {
                                    u"\"piaoname\":\"中国人民银行\",\"user_bgimg\":\"\",\"user_name\":\"tester\"}"));
   EXPECT_EQ(CallCaptured("jsTableQuery", {u"records", u"id,typedesc"}), Str(u"[]"));
   EXPECT_EQ(lastDbError, std::string("execQuery database error:") + kMalformed);
-  EXPECT_EQ(CallCaptured("jsTableCount", {u"records"}), Int(-1));
+  // A condition on a column reads the rows: count(*) alone is answered from
+  // an index of records, whose pages the damage missed.
+  EXPECT_EQ(CallCaptured("jsTableCount", {u"records", u"typedesc<>''"}), Int(-1));
   EXPECT_EQ(CallCaptured("getNumErrCount"), Str(u"{}"));
   const std::string target = dir_.file("history.csv");
   EXPECT_EQ(CallCaptured("exportCsv", {platform::Utf8ToUtf16(target)}), Bool(false));

@@ -30,9 +30,11 @@ constexpr std::uint32_t kIndexFinger = 0xfbe3c4;  // the keypad's keys pressed b
 constexpr std::uint32_t kSelected = 0xd6e4f5;     // the selected history row
 constexpr std::uint32_t kAverageBar = 0x9db7dd;   // a day's average speed
 constexpr std::uint32_t kBestLine = 0xb9770e;     // a day's best speed, and the bests' scores
+constexpr std::uint32_t kKeyReached = 0xe3f3e6;   // a course key that reached its targets, on the menu
 
 // Keypad key codes under Xvfb's keymap, Num Lock on.
-const std::string kKeypad0 = "90", kKeypad1 = "87", kKeypad6 = "85", kKeypadAdd = "86", kKeypadEnter = "104";
+const std::string kKeypad0 = "90", kKeypad1 = "87", kKeypad4 = "83", kKeypad5 = "84", kKeypad6 = "85",
+                  kKeypadAdd = "86", kKeypadSubtract = "82", kKeypadEnter = "104";
 
 void Sql(const WebkitProgram& program, const std::string& sql) {
   bool ok = false;
@@ -146,6 +148,65 @@ TEST(PracticeModes, TimedTestEndsByItselfAfterAMinute) {
   EXPECT_NEAR(std::stod(row["rate"]), (27 - errors) * 100.0 / 27, 0.01);
   EXPECT_TRUE(WaitForScreen(program, s.window, "", [&](const Screenshot& shot) { return !Drilling(shot, s.window); }));
   SaveScreenshot("timed-test-summary");
+}
+
+// Menu key -: the course. Stored figures of 4 5 6 fast and sure put the
+// learner in the second lesson (7 8 9 unlocked) straight away; its rows
+// hold only the unlocked keys. Typed with one row too long (an extra key)
+// and one too short (a skipped key), the run and its key rows read back
+// from the file agree with each other and with what was typed.
+TEST(PracticeModes, CourseLessonFollowsTheStoredFiguresAndStoresEveryKey) {
+  WebappProgram program;
+  const Started s = Start(program);
+  ASSERT_NE(s.id, 0u) << program.Stderr();
+  Sql(program,
+      "update configs set diy_len=5;\n"
+      "insert into records (category, totalsec, speed, rate, score, totalnum, errnum, bknum, errstr, typedesc) "
+      "values (6, 40, 200, 100, 200, 120, 0, 0, '', 'seed');\n"
+      "insert into keystats (record_id, keyname, count, errnum, extra, timed, totalms, typed) values "
+      "(1,'4',40,0,0,40,12000,''), (1,'5',40,0,0,40,12000,''), (1,'6',40,0,0,40,12000,'');\n");
+  // Back to the menu: its course panel shows the lesson and the three keys reached.
+  ASSERT_TRUE(WaitForScreen(program, s.window, "Escape", [&](const Screenshot& shot) {
+    return CountColour(shot, s.window, kKeyReached) > 1000;
+  })) << program.Stderr();
+  SaveScreenshot("course-menu");
+
+  ASSERT_TRUE(WaitForScreen(program, s.window, kKeypadSubtract,
+                            [&](const Screenshot& shot) { return Drilling(shot, s.window); }))
+      << program.Stderr();
+  SaveScreenshot("course-lesson");
+  std::string keys = Repeat(kKeypad4, 6) + " " + kKeypadEnter + Repeat(kKeypad4, 4) + " " + kKeypadEnter;
+  for (int row = 2; row < 8; ++row) keys += Repeat(kKeypad5, 5) + " " + kKeypadEnter;
+  Press(s.id, keys);
+  ASSERT_TRUE(program.WaitForRecord(AnsiFromUtf8("键位课程 第2课"))) << program.Stderr();
+  std::map<std::string, std::string> row = LastRecord(program);
+  ASSERT_TRUE(WaitForKeyRows(program, row["id"])) << program.Stderr();
+  EXPECT_EQ(row["category"], "6");
+  EXPECT_EQ(row["bknum"], "0");
+
+  const std::string run = " from keystats where record_id=" + row["id"];
+  const std::string digits = run + " and keyname between '0' and '9'";
+  bool ok = false;
+  const std::string sums = SqlcipherShell(
+      program.path("userdata.db"), dbPassphrase,
+      ".timeout 5000\n"
+      // Only unlocked keys were wanted: 4 to 9 and Enter.
+      "select count(*)" + run + " and count>0 and keyname not like '#%' " +
+          "and keyname not in ('4','5','6','7','8','9','Enter','rows');\n" +
+          // 8 rows of 5 wanted keys, one Enter each; the rows entered, two with errors.
+          "select sum(count)" + digits + ";\n" +
+          "select count, errnum>0" + run + " and keyname in ('Enter','rows') order by keyname;\n" +
+          // At least the extra 4 of the long row and the key skipped in the short one.
+          "select sum(extra)>=1, sum(errnum)-sum(length(typed))>=1" + digits + ";\n" +
+          // The run's row agrees with its keys: 字数 = wanted + extra, errors = missed + extra.
+          "select r.totalnum=sum(k.count)+sum(k.extra), r.errnum=sum(k.errnum)+sum(k.extra), "
+          "length(r.errstr)=sum(k.errnum) from records r join keystats k on k.record_id=r.id where r.id=" +
+          row["id"] + " and k.keyname between '0' and '9';\n",
+      &ok);
+  ASSERT_TRUE(ok);
+  EXPECT_EQ(sums, "0\n40\n8|0\n8|1\n1|1\n1|1|1\n");
+  EXPECT_TRUE(WaitForScreen(program, s.window, "", [&](const Screenshot& shot) { return !Drilling(shot, s.window); }));
+  SaveScreenshot("course-summary");
 }
 
 // The settings `configs` has no column for live in the page's local

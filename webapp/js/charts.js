@@ -124,20 +124,21 @@ var Charts = (function () {
     var g = frame(canvas, title);
     var box = {x: 40, y: 30, w: canvas.width - 50, h: canvas.height - 52};
     var speeds = parts.map(function (p) { return p.totalms > 0 ? p.count * 60000 / p.totalms : 0; });
-    var max = Math.max.apply(null, speeds.concat([10]));
-    axes(g, box, max);
+    // The tallest bar leaves room above it for its error dots.
+    var top = Math.round(Math.max.apply(null, speeds.concat([10])) * 1.4);
+    axes(g, box, top);
     var step = box.w / Math.max(1, parts.length);
     parts.forEach(function (p, i) {
-      var h = box.h * speeds[i] / max;
+      var h = box.h * speeds[i] / top;
       g.fillStyle = '#9db7dd';
       g.fillRect(box.x + i * step + step * 0.15, box.y + box.h - h, step * 0.7, h);
       g.fillStyle = '#c0392b';
-      for (var e = 0; e < Math.min(p.errnum, 8); e++) {
+      for (var e = 0; e < Math.min(p.errnum, 5); e++) {
         g.beginPath();
         g.arc(box.x + i * step + step / 2, box.y + box.h - h - 7 - e * 9, 3.5, 0, 2 * Math.PI);
         g.fill();
       }
-      if (p.errnum > 8) g.fillText('+' + (p.errnum - 8), box.x + i * step + step / 2 + 6, box.y + 10);
+      if (p.errnum > 5) g.fillText('+' + (p.errnum - 5), box.x + i * step + step / 2 + 6, box.y + box.h - h - 40);
       g.fillStyle = GREY;
       g.font = '11px sans-serif';
       g.fillText(String(i + 1), box.x + i * step + step / 2 - 3, box.y + box.h + 14);
