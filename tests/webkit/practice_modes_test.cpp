@@ -178,7 +178,7 @@ TEST(PracticeModes, CourseLessonFollowsTheStoredFiguresAndStoresEveryKey) {
   std::string keys = Repeat(kKeypad4, 6) + " " + kKeypadEnter + Repeat(kKeypad4, 4) + " " + kKeypadEnter;
   for (int row = 2; row < 8; ++row) keys += Repeat(kKeypad5, 5) + " " + kKeypadEnter;
   Press(s.id, keys);
-  ASSERT_TRUE(program.WaitForRecord(AnsiFromUtf8("键位课程 第2课"))) << program.Stderr();
+  ASSERT_TRUE(program.WaitForRecord(NarrowFromUtf8("键位课程 第2课"))) << program.Stderr();
   std::map<std::string, std::string> row = LastRecord(program);
   ASSERT_TRUE(WaitForKeyRows(program, row["id"])) << program.Stderr();
   EXPECT_EQ(row["category"], "6");
