@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "bench/drivers.h"
+#include "bench/paired.h"
 #include "bench/records_dataset.h"
 #include "bench/script_calls.h"
 #include "bench/shell_peer.h"
@@ -73,22 +74,6 @@ std::string StatementOf(const std::string& name, const std::vector<std::u16strin
   if (at == std::string::npos) throw std::runtime_error("no " + prefix + " line");
   const std::string::size_type start = at + prefix.size();
   return printed.substr(start, printed.find('\n', start) - start);
-}
-
-// One figure: ours as the iteration's time, the shell's as peer_ms.
-template <typename Ours, typename Peer>
-void Paired(benchmark::State& state, Ours ours, Peer peer) {
-  double peerSeconds = 0;
-  try {
-    for (auto _ : state) {
-      state.SetIterationTime(ours());
-      peerSeconds += peer();
-    }
-  } catch (const std::exception& e) {
-    state.SkipWithError(e.what());
-    return;
-  }
-  state.counters["peer_ms"] = 1000 * peerSeconds / static_cast<double>(state.iterations());
 }
 
 void BM_ExportCsv(benchmark::State& state) {

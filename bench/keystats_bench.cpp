@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/paired.h"
 #include "bench/records_dataset.h"
 #include "bench/script_calls.h"
 #include "db/user_database.h"
@@ -87,21 +88,6 @@ std::string LastDay() {
 std::vector<Call> WithoutIndexes(std::vector<Call> calls) {
   for (Call& call : calls) call[1] += " NOT INDEXED";
   return calls;
-}
-
-template <typename Ours, typename Peer>
-void Paired(benchmark::State& state, Ours ours, Peer peer) {
-  double peerSeconds = 0;
-  try {
-    for (auto _ : state) {
-      state.SetIterationTime(ours());
-      peerSeconds += peer();
-    }
-  } catch (const std::exception& e) {
-    state.SkipWithError(e.what());
-    return;
-  }
-  state.counters["peer_ms"] = 1000 * peerSeconds / static_cast<double>(state.iterations());
 }
 
 std::vector<Call> DaysCalls() { return PageCalls("days " + LastDay()); }
