@@ -31,6 +31,7 @@ constexpr std::uint32_t kSelected = 0xd6e4f5;     // the selected history row
 constexpr std::uint32_t kAverageBar = 0x9db7dd;   // a day's average speed
 constexpr std::uint32_t kBestLine = 0xb9770e;     // a day's best speed, and the bests' scores
 constexpr std::uint32_t kKeyReached = 0xe3f3e6;   // a course key that reached its targets, on the menu
+constexpr std::uint32_t kExtraKey = 0xd68910;     // an extra key in a typed row
 
 // Keypad key codes under Xvfb's keymap, Num Lock on.
 const std::string kKeypad0 = "90", kKeypad1 = "87", kKeypad4 = "83", kKeypad5 = "84", kKeypad6 = "85",
@@ -175,7 +176,12 @@ TEST(PracticeModes, CourseLessonFollowsTheStoredFiguresAndStoresEveryKey) {
                             [&](const Screenshot& shot) { return Drilling(shot, s.window); }))
       << program.Stderr();
   SaveScreenshot("course-lesson");
-  std::string keys = Repeat(kKeypad4, 6) + " " + kKeypadEnter + Repeat(kKeypad4, 4) + " " + kKeypadEnter;
+  // The two rows entered show the extra key (orange) and the skipped one.
+  Press(s.id, Repeat(kKeypad4, 6) + " " + kKeypadEnter + Repeat(kKeypad4, 4) + " " + kKeypadEnter);
+  EXPECT_TRUE(WaitForScreen(program, s.window, "",
+                            [&](const Screenshot& shot) { return CountColour(shot, s.window, kExtraKey) > 200; }));
+  SaveScreenshot("course-extra-and-skipped");
+  std::string keys;
   for (int row = 2; row < 8; ++row) keys += Repeat(kKeypad5, 5) + " " + kKeypadEnter;
   Press(s.id, keys);
   ASSERT_TRUE(program.WaitForRecord(NarrowFromUtf8("键位课程 第2课"))) << program.Stderr();
