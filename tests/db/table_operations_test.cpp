@@ -188,6 +188,29 @@ TEST_F(TableOperationsTest, InsertBindsMembersInNameOrder) {
   EXPECT_STREQ(row.textValue(3), "integer");
 }
 
+// The key table as the page uses it: a run's key rows inserted one by one,
+// the recent window of record ids, and the per-key sums
+// weighted by how recent each run is, in one aggregate select.
+TEST_F(TableOperationsTest, KeyTableTakesTheRowsAndTheWeightedSelect) {
+  for (const char* row : {R"({"record_id":3,"keyname":"5","count":4,"errnum":1,"timed":4,"totalms":1200,"typed":"6"})",
+                          R"({"record_id":3,"keyname":"Enter","count":2,"timed":2,"totalms":900})",
+                          R"({"record_id":7,"keyname":"5","count":10,"errnum":0,"timed":9,"totalms":2700})",
+                          R"({"record_id":9,"keyname":"#1","count":30,"errnum":2,"totalms":5000})"}) {
+    ASSERT_TRUE(TableInsert("keystats", Row(row))) << row;
+  }
+  EXPECT_EQ(TableQuery("keystats", "DISTINCT record_id", "", "record_id DESC LIMIT 2"),
+            R"([{"record_id":9},{"record_id":7}])");
+  EXPECT_EQ(TableGetOne("keystats",
+                        "sum(CASE WHEN keyname='5' THEN count END) AS r,"
+                        "sum(CASE WHEN keyname='5' THEN (record_id-3+21)*count END) AS c,"
+                        "sum(CASE WHEN keyname='5' THEN (record_id-3+21)*totalms END) AS t,"
+                        "sum(CASE WHEN keyname='Enter' THEN (record_id-3+21)*errnum END) AS e",
+                        "record_id>=3"),
+            // 4 + 10 wanted; 21*4 + 25*10; 21*1200 + 25*2700; Enter's errnum defaults to 0.
+            R"({"c":334,"e":0,"r":14,"t":92700})");
+  EXPECT_EQ(StoredText("select typed||'|'||extra from keystats where keyname='Enter'"), "|0");
+}
+
 TEST_F(TableOperationsTest, RealsAreNarrowedToSinglePrecision) {
   const std::pair<const char*, double> cases[] = {
       {"0.1", 0.10000000149011612}, {"12.3", 12.300000190734863}, {"-2.5", -2.5},
