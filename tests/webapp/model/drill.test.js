@@ -97,6 +97,13 @@ test('key sequences give their figures and row', async (t) => {
   }
 });
 
+test('a run going on shows the speed of the moment, a finished one per whole second shown', () => {
+  const {state} = run({rows: ['12345'], keys: '1 2 3 4 5', step: 500});
+  assert.strictEqual(Drill.figures(state, 2000).speed, 150);   // 5 characters in 2 s
+  Drill.press(state, 'Enter', 2500);
+  assert.strictEqual(Drill.figures(state, 9999).speed, 100);   // 2.5 s shown and stored as 3
+});
+
 test('a run not finished stays open and keeps its clock', () => {
   const {state} = run({rows: ['12', '3'], keys: '1 2 EN', step: 1000, at: 500});
   assert.strictEqual(state.done, false);

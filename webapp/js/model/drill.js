@@ -154,10 +154,11 @@
     var t = tally(state);
     var total = t.ok + t.sub + t.del + t.ins;
     var errors = t.sub + t.ins + t.del;
-    // Per minute of the seconds shown, so that the figures on the screen
-    // reconcile with each other.
+    // A finished run's speed is per minute of the whole seconds it shows
+    // and stores, so that its figures reconcile; a run going on shows the
+    // speed of the moment.
     var totalsec = state.byTime ? state.seconds : Math.max(1, Math.round(secs));
-    var speed = secs > 0 ? (t.ok + t.sub + t.ins) * 60 / totalsec : 0;
+    var speed = secs > 0 ? (t.ok + t.sub + t.ins) * 60 / (state.done ? totalsec : secs) : 0;
     var rate = total > 0 ? (total - errors) * 100 / total : 0;
     return {
       totalsec: totalsec,

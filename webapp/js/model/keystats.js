@@ -161,7 +161,7 @@
   // later id one more on top of the window's length, so the newest counts
   // about twice as much as the oldest).
   function recentSelect(ids) {
-    var lo = Math.min.apply(null, ids.map(function (x) { return parseInt(x, 10); }));
+    var lo = Math.min.apply(null, ids.map(function (x) { return parseInt(x, 10); }).filter(isFinite));
     var w = '(record_id-' + lo + '+' + (RECENT_RUNS + 1) + ')';
     var items = [];
     KEY_NAMES.forEach(function (key, i) {
@@ -187,7 +187,8 @@
   // The recent per-key figures through the page's host functions.
   function recent(host) {
     var w = windowSelect();
-    var ids = host.query(TABLE, w.columns, w.where, w.order).map(function (r) { return r.record_id; });
+    var ids = host.query(TABLE, w.columns, w.where, w.order).map(function (r) { return parseInt(r.record_id, 10); })
+                  .filter(isFinite);
     if (!ids.length) return readRecent({});
     var q = recentSelect(ids);
     return readRecent(host.getOne(TABLE, q.columns, q.where));
