@@ -8,7 +8,7 @@ var ResultView = (function () {
   var TEXT = {
     none: '这次练习没有按键记录（来自旧版本），只有上面的总成绩。',
     gross: '毛速 KPH', net: '净速 KPH', keyRate: '按键正确率', entryRate: '整行正确率',
-    grossNote: function (f) { return '每小时按键 ' + f.gross + ' 次（含 Enter、退格）'; },
+    grossNote: function (f) { return '共按键 ' + f.gross + ' 次（含 Enter、退格），折算为每小时'; },
     netNote: function (f) { return '只算留在答案里的对键和 Enter：' + f.net + ' 次'; },
     keyNote: '对键 ÷ 全部按键',
     entryNote: function (s) { return (s.rows.count - s.rows.errnum) + ' / ' + s.rows.count + ' 行无错'; },

@@ -83,6 +83,15 @@ test('keys pressed where no key wanted them are extra keys of their own', () => 
   assert.deepStrictEqual([enter.count, enter.extra], [2, 1]);
 });
 
+test('Num Lock is no keystroke: no extra key, and the next key keeps its time', () => {
+  const state = Drill.start({rows: ['12']});
+  [['1', 0], ['NumLock', 290], ['2', 300], ['Enter', 600]].forEach(([k, at]) => Drill.press(state, k, at));
+  const stats = Keystats.ofRun(state);
+  assert.strictEqual(stats.keys.find((k) => k.key === 'NumLock'), undefined);
+  const two = stats.keys.find((k) => k.key === '2');
+  assert.deepStrictEqual([two.count, two.extra, two.timed, two.totalms], [1, 0, 1, 300]);
+});
+
 
 test('the recent select over the last runs, weighted by how recent', (t) => {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'vorlix-keystats-'));

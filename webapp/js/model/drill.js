@@ -99,7 +99,10 @@
       else { state.typed[state.row] = ''; state.stamps[state.row] = []; }
       return {type: 'enter', done: state.done};
     }
-    if (key.length === 1 || key === 'Enter' || key === 'NumLock') logKey(state, key, now, true);
+    // Num Lock switches what the keys send; pressing it (to mend a run whose
+    // keys came as arrows, or a tool doing so for each key) is no keystroke,
+    // so it neither counts as an extra key nor cuts the next key's time.
+    if (key.length === 1 || key === 'Enter') logKey(state, key, now, true);
     return null;
   }
 
