@@ -23,12 +23,14 @@ cc=$host-gcc-posix
 cxx=$host-g++-posix
 
 # Raise this when the recipe below changes in a way the flags do not show.
-recipe=1
-common_flags="-O2"
+recipe=2
+# The hardening the program is built with (cmake/Hardening.cmake), for the
+# code linked into it.
+common_flags="-O2 -fstack-protector-strong -D_FORTIFY_SOURCE=2"
 sqlite_flags="-DSQLITE_HAS_CODEC -DSQLCIPHER_CRYPTO_OPENSSL -DSQLITE_TEMP_STORE=2"
 # Debian's pic.patch breaks OpenSSL's mingw assembler build; the C code is
 # fast enough for one key derivation per start.
-openssl_options="mingw no-asm no-shared no-tests"
+openssl_options="mingw no-asm no-shared no-tests -fstack-protector-strong -D_FORTIFY_SOURCE=2"
 jsoncpp_flags="-std=c++17"
 
 source "$(dirname "$0")/apt.sh"
@@ -245,6 +247,19 @@ $cc $common_flags $sqlite_flags -I"$stage/include" -c "$sqlcipher_src/sqlite3.c"
   >"$work/sqlcipher-build.log" 2>&1 || { cat "$work/sqlcipher-build.log" >&2; exit 1; }
 $host-ar rcs "$stage/lib/libsqlcipher.a" "$work/sqlite3.o"
 cp "$sqlcipher_src/sqlite3.h" "$stage/include/"
+
+# Each library's licence, as its Debian source package states it, for the
+# notices of the packages that link it (packaging/notices.py): lib/NOTICES
+# names the source package of every archive.
+: >"$stage/lib/NOTICES"
+for entry in "libsqlcipher.a sqlcipher $sqlcipher_version $sqlcipher_src" \
+  "libcrypto.a openssl $openssl_version $openssl_src" \
+  "libjsoncpp.a libjsoncpp $jsoncpp_version $jsoncpp_src"; do
+  read -r archive name version src <<<"$entry"
+  mkdir -p "$stage/share/doc/$name"
+  cp "$src/debian/copyright" "$stage/share/doc/$name/copyright"
+  printf '%s\t%s\t%s\tshare/doc/%s/copyright\n' "$archive" "$name" "$version" "$name" >>"$stage/lib/NOTICES"
+done
 
 # What the key stands for, for whoever looks into the cache.
 cat >"$stage/BUILDINFO" <<EOF

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -91,11 +92,67 @@ BOOL CALLBACK CountName(HMODULE, LPCWSTR, LPWSTR, LONG_PTR count) {
   return TRUE;
 }
 
-TEST_F(ProgramResources, NoMenuAndNoVersion) {
-  for (const WORD type : {WORD{4} /* RT_MENU */, WORD{16} /* RT_VERSION */}) {
-    int count = 0;
-    EnumResourceNamesW(module, MAKEINTRESOURCEW(type), CountName, reinterpret_cast<LONG_PTR>(&count));
-    EXPECT_EQ(count, 0) << type;
+TEST_F(ProgramResources, NoMenu) {
+  int count = 0;
+  EnumResourceNamesW(module, MAKEINTRESOURCEW(4) /* RT_MENU */, CountName, reinterpret_cast<LONG_PTR>(&count));
+  EXPECT_EQ(count, 0);
+}
+
+// The file's properties as Explorer reads them: the fixed part and the
+// texts of both languages, the version being the program's version record.
+TEST(ProgramVersion, InChineseAndEnglishFromTheVersionRecord) {
+  DWORD ignored = 0;
+  const DWORD size = GetFileVersionInfoSizeW(VORLIX_PROGRAM_W, &ignored);
+  ASSERT_GT(size, 0u) << "no version resource";
+  std::vector<char> data(size);
+  ASSERT_TRUE(GetFileVersionInfoW(VORLIX_PROGRAM_W, 0, size, data.data()));
+
+  void* value = nullptr;
+  UINT length = 0;
+  ASSERT_TRUE(VerQueryValueW(data.data(), L"\\", &value, &length));
+  const auto* fixed = static_cast<const VS_FIXEDFILEINFO*>(value);
+  ASSERT_EQ(fixed->dwSignature, 0xFEEF04BDu);
+  const std::wstring numbers = std::to_wstring(HIWORD(fixed->dwFileVersionMS)) + L"." +
+                               std::to_wstring(LOWORD(fixed->dwFileVersionMS)) + L"." +
+                               std::to_wstring(HIWORD(fixed->dwFileVersionLS));
+  EXPECT_EQ(numbers, VORLIX_VERSION_W);
+  EXPECT_EQ(LOWORD(fixed->dwFileVersionLS), 0);
+  EXPECT_EQ(fixed->dwProductVersionMS, fixed->dwFileVersionMS);
+  EXPECT_EQ(fixed->dwFileType, static_cast<DWORD>(VFT_APP));
+
+  ASSERT_TRUE(VerQueryValueW(data.data(), L"\\VarFileInfo\\Translation", &value, &length));
+  ASSERT_EQ(length, 8u);
+  const auto* translations = static_cast<const WORD*>(value);
+  EXPECT_EQ(translations[0], 0x0804);  // Chinese (PRC), UTF-16
+  EXPECT_EQ(translations[1], 1200);
+  EXPECT_EQ(translations[2], 0x0409);  // English (US), UTF-16
+  EXPECT_EQ(translations[3], 1200);
+
+  const auto text = [&](const std::wstring& block, const std::wstring& name) {
+    void* found = nullptr;
+    UINT units = 0;
+    if (!VerQueryValueW(data.data(), (L"\\StringFileInfo\\" + block + L"\\" + name).c_str(), &found, &units) ||
+        units == 0) {
+      return std::wstring(L"<none>");
+    }
+    return std::wstring(static_cast<const wchar_t*>(found));
+  };
+  struct Case {
+    const wchar_t* block;
+    const wchar_t* productName;
+    const wchar_t* description;
+  };
+  for (const Case& c : {Case{L"080404B0", L"\u6C83\u5229\u514B\u65AF\u6570\u5B57\u952E\u7EC3\u4E60\u5DE5\u5177",
+                             L"\u6570\u5B57\u952E\u7EC3\u4E60"},
+                        Case{L"040904B0", L"Vorlix Keypad Practice", L"Numeric keypad typing practice"}}) {
+    SCOPED_TRACE(testing::Message() << "block " << std::string(c.block, c.block + 8));
+    EXPECT_EQ(text(c.block, L"ProductName"), c.productName);
+    EXPECT_EQ(text(c.block, L"FileDescription"), c.description);
+    EXPECT_EQ(text(c.block, L"FileVersion"), VORLIX_VERSION_W);
+    EXPECT_EQ(text(c.block, L"ProductVersion"), VORLIX_VERSION_W);
+    EXPECT_EQ(text(c.block, L"OriginalFilename"), L"vorlix.exe");
+    EXPECT_NE(text(c.block, L"LegalCopyright").find(L"the vorlix developers"), std::wstring::npos);
+    EXPECT_NE(text(c.block, L"LegalCopyright").find(L"MIT"), std::wstring::npos);
   }
 }
 
