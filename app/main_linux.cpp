@@ -57,6 +57,9 @@ bool StartMainWindow() {
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   MainWindow = window;
   gtk_window_set_title(GTK_WINDOW(window), platform::Utf16ToUtf8(WindowTitle()).c_str());
+  // The desktop entry's keypad icon from the icon theme, so that window
+  // lists and task switchers show it, not only a match by window class.
+  gtk_window_set_icon_name(GTK_WINDOW(window), "vorlix");
   gtk_window_set_default_size(GTK_WINDOW(window), kWindowWidth, kWindowHeight);
   g_signal_connect(window, "destroy", G_CALLBACK(OnMainWindowDestroy), nullptr);
   g_signal_connect(window, "key-press-event", G_CALLBACK(OnKeyPress), nullptr);

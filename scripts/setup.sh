@@ -12,6 +12,7 @@ packages=(
   clang-14 libclang-rt-14-dev libbenchmark-dev
   valgrind time python3 nodejs
   dpkg-dev file lintian desktop-file-utils procps
+  appstream devscripts x11-utils
 )
 
 log() { printf '[setup] %s\n' "$*" >&2; }

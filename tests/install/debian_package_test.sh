@@ -2,12 +2,15 @@
 # The Debian package as its users meet it, never installed on this system:
 # unpacked with dpkg-deb -x into a folder of the test's own, started from
 # there under the tests' X display with a home folder of its own.
-#   debian_package_test.sh CASE DEB
+#   debian_package_test.sh CASE DEB [NOTICES_TOOL BUILD_DIR MAP...]
 # Environment: VORLIX_DB_PASSPHRASE (to read the database the program made).
 set -euo pipefail
 
 case_name=$1
 deb=$(realpath "$2")
+notices_tool=${3:-}
+build=${4:-}
+link_maps=("${@:5}")
 title=沃利克斯数字键练习工具
 
 work=$(mktemp -d)
@@ -115,7 +118,8 @@ contents)
     ./usr/lib/vorlix/help.html "./usr/bin/vorlix -> ../lib/vorlix/vorlix" \
     ./usr/share/applications/vorlix.desktop ./usr/share/icons/hicolor/48x48/apps/vorlix.png \
     ./usr/share/icons/hicolor/256x256/apps/vorlix.png ./usr/share/doc/vorlix/copyright \
-    ./usr/share/doc/vorlix/changelog.gz ./usr/share/man/man1/vorlix.1.gz; do
+    ./usr/share/doc/vorlix/changelog.gz ./usr/share/doc/vorlix/third-party-notices.txt \
+    ./usr/share/metainfo/invalid.vorlix.vorlix.metainfo.xml ./usr/share/man/man1/vorlix.1.gz; do
     grep -qxF "$path" <<<"$listing" || fail "the package lacks $path"
   done
   ! grep -q userdata.db <<<"$listing" || fail "the package holds a userdata.db"
@@ -129,11 +133,112 @@ contents)
     fail "file name $(basename "$deb") does not match its control fields"
   ;;
 lintian)
-  # Errors fail; warnings and notes are shown.
+  # Errors fail, and so do warnings but the one CPack's maintainer scripts
+  # give (maintscript-calls-ldconfig: it adds the call for any shared object
+  # below /usr/lib) and any hardening tag; the rest is shown.
   status=0
   report=$(lintian --fail-on error --display-info --pedantic "$deb" 2>&1) || status=$?
   grep -v 'running with root privileges' <<<"$report" || true
   [ "$status" -eq 0 ] || fail "lintian reports errors"
+  ! grep '^W: ' <<<"$report" | grep -v ' maintscript-calls-ldconfig ' | grep . || fail "lintian warns"
+  ! grep ' hardening-' <<<"$report" || fail "lintian finds binaries without hardening"
+  ;;
+copyright)
+  # The licence in Debian's machine-readable format, naming each library
+  # linked statically into the programs.
+  root=$(unpack copyright)
+  copyright=$root/usr/share/doc/vorlix/copyright
+  grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' "$copyright" ||
+    fail "the copyright file is not in the machine-readable format"
+  grep -qx 'License: Expat' "$copyright" || fail "the copyright file names no MIT (Expat) licence"
+  [ "$(grep -c '^License: Expat$' "$copyright")" = 2 ] || fail "no stanza with the Expat licence's text"
+  grep -q '^ Permission is hereby granted, free of charge' "$copyright" || fail "the licence's text is missing"
+  ! grep -qi 'all rights reserved' "$copyright" || fail "still all rights reserved"
+  for section in $(sed -n 's/^[0-9]*\. \([^ ]*\) \([^ ]*\) (Debian.*/\1:\2/p' "$root/usr/share/doc/vorlix/third-party-notices.txt"); do
+    grep -q "^ ${section%%:*} ${section#*:}: " "$copyright" || fail "the copyright file does not list ${section%%:*}"
+  done
+  ;;
+notices)
+  # Every library the link maps show linked statically into the programs
+  # has its notice, its package's copyright file, in the package.
+  root=$(unpack notices)
+  notices=$root/usr/share/doc/vorlix/third-party-notices.txt
+  maps=()
+  for map in "${link_maps[@]}"; do maps+=(--map "$map"); done
+  python3 "$notices_tool" check --notices "$notices" "${maps[@]}" --build-dir "$build" ||
+    fail "a statically linked library has no notice"
+  # The check itself: a library linked in as the linker reports it, with no
+  # notice in the package, fails it, and so does a notice cut out.
+  cp "${link_maps[0]}" "$work/extra.map"
+  sed -i '0,/^Archive member included.*$/s//&\n\n\/usr\/lib\/x86_64-linux-gnu\/libgtest.a(gtest-all.cc.o)\n                              main.o (testing::Test::Run())/' "$work/extra.map"
+  ! python3 "$notices_tool" check --notices "$notices" --map "$work/extra.map" --build-dir "$build" 2>"$work/check.out" ||
+    fail "a library without a notice passed the check"
+  grep -q 'libgtest.a (libgtest-dev).*no notice' "$work/check.out" || fail "the check did not name it: $(cat "$work/check.out")"
+  awk '/^[0-9]+\. libgcc/ { cut = 1 } /^[0-9]+\. libc6/ { cut = 0 } !cut' "$notices" >"$work/cut.txt"
+  ! python3 "$notices_tool" check --notices "$work/cut.txt" "${maps[@]}" --build-dir "$build" 2>/dev/null ||
+    fail "notices without a section passed the check"
+  ;;
+metainfo)
+  # AppStream's own validator passes the metadata with no error or warning;
+  # it names the package's desktop entry, program and version.
+  root=$(unpack metainfo)
+  metainfo=$root/usr/share/metainfo/invalid.vorlix.vorlix.metainfo.xml
+  status=0
+  report=$(appstreamcli validate --no-net --pedantic "$metainfo" 2>&1) || status=$?
+  echo "$report"
+  [ "$status" -eq 0 ] || fail "appstreamcli refuses the metadata"
+  ! grep -q '^[EW]: ' <<<"$report" || fail "appstreamcli has errors or warnings"
+  desktop=$(sed -n 's:.*<launchable type="desktop-id">\(.*\)</launchable>.*:\1:p' "$metainfo")
+  [ -f "$root/usr/share/applications/$desktop" ] || fail "no desktop entry $desktop"
+  binary=$(sed -n 's:.*<binary>\(.*\)</binary>.*:\1:p' "$metainfo")
+  [ -e "$root/usr/bin/$binary" ] || fail "no program /usr/bin/$binary"
+  grep -q "<release version=\"$(dpkg-deb -f "$deb" Version)\" date=\"[0-9-]*\">" "$metainfo" ||
+    fail "no release of the package's version"
+  for tag in name summary; do
+    grep -q "<$tag xml:lang=\"zh_CN\">" "$metainfo" || fail "no Chinese $tag"
+  done
+  grep -q '<content_rating type="oars-1.1"' "$metainfo" || fail "no content rating"
+  ;;
+hardening)
+  # Debian's hardening-check passes the programs. Control-flow marks are
+  # not asked for: the code is compiled with them, but Debian 12's crti.o
+  # and crtn.o carry none, so the linker leaves them out of every file.
+  root=$(unpack hardening)
+  hardening-check --nocfprotection "$root/usr/lib/vorlix/vorlix" "$root/usr/lib/vorlix/webview.so" \
+    "$root/usr/lib/vorlix/webview-extension/webview-extension.so" || fail "hardening-check refuses a program"
+  ;;
+window-icon)
+  # The window names its icon, which GTK finds in the icon theme of the
+  # system's data folders (here the unpacked package's first) and hands to
+  # window lists as _NET_WM_ICON: the keypad icon, pixel for pixel.
+  root=$(unpack icon)
+  start_program "$root" HOME="$work/home" XDG_DATA_DIRS="$root/usr/share:/usr/share"
+  xprop -len 16777216 -id "$window" -notype -f _NET_WM_ICON 32c _NET_WM_ICON >"$work/icon.txt"
+  stop_program
+  python3 - "$work/icon.txt" "$root/usr/share/icons/hicolor" <<'PY' || fail "the window shows no keypad icon"
+import os, subprocess, sys
+text = open(sys.argv[1]).read()
+if "=" not in text:
+    sys.exit("no _NET_WM_ICON: " + text.strip())
+values = [int(v) for v in text.split("=", 1)[1].replace(",", " ").split()]
+i, checked = 0, 0
+while i + 2 <= len(values):
+    w, h = values[i], values[i + 1]
+    pixels = values[i + 2:i + 2 + w * h]
+    if len(pixels) != w * h:
+        sys.exit("a cut-short %dx%d icon" % (w, h))
+    i += 2 + w * h
+    png = os.path.join(sys.argv[2], "%dx%d" % (w, h), "apps", "vorlix.png")
+    if not os.path.isfile(png):
+        sys.exit("a %dx%d icon, which the package does not hold" % (w, h))
+    rgba = subprocess.run(["convert", png, "-depth", "8", "rgba:-"], capture_output=True, check=True).stdout
+    argb = [rgba[j + 3] << 24 | rgba[j] << 16 | rgba[j + 1] << 8 | rgba[j + 2] for j in range(0, len(rgba), 4)]
+    if pixels != argb:
+        sys.exit("the %dx%d icon is not the package's keypad icon" % (w, h))
+    checked += 1
+if not checked:
+    sys.exit("an empty _NET_WM_ICON")
+PY
   ;;
 desktop-entry)
   root=$(unpack entry)
