@@ -1,7 +1,8 @@
 # The Debian package: the program folder as /usr/lib/vorlix, /usr/bin/vorlix
 # starting it, the desktop entry, its icon in two sizes, the AppStream
-# metadata, the manual page, copyright, third-party notices and changelog. The desktop files are their own component, left
-# out of `cmake --install`, which lays out a program folder only.
+# metadata, the manual page, copyright, third-party notices and changelog.
+# The desktop files are their own component, left out of `cmake --install`,
+# which lays out a program folder only.
 set(here ${CMAKE_CURRENT_SOURCE_DIR}/linux)
 set(out ${CMAKE_CURRENT_BINARY_DIR}/linux)
 file(MAKE_DIRECTORY ${out})
