@@ -309,9 +309,13 @@ TEST(ProbeLibraryWin32, ExportsThePlainEntryPointsAndImportsOnlySystemLibraries)
   // Exactly the entry points: no leading underscore, no @N, nothing of the
   // linked-in libraries.
   EXPECT_EQ(ExportedNames(module), expected);
-  // The C++ runtime, libgcc and winpthreads are linked in, not imported.
+  // The C++ runtime, libgcc and winpthreads are linked in, not imported;
+  // the stack protector (libssp) seeds its guard from advapi32's random
+  // source.
   for (const std::string& library : ImportedLibraries(module)) {
-    EXPECT_TRUE(library == "kernel32.dll" || library == "user32.dll" || library == "msvcrt.dll") << library;
+    EXPECT_TRUE(library == "kernel32.dll" || library == "user32.dll" || library == "msvcrt.dll" ||
+                library == "advapi32.dll")
+        << library;
   }
 }
 
