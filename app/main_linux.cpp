@@ -27,7 +27,12 @@ gboolean OnKeyPress(GtkWidget*, GdkEventKey* event, gpointer) {
   return alt && (character == '?' || character == '/') ? TRUE : FALSE;
 }
 
-void OnMainWindowDestroy(GtkWidget*, gpointer) { PostQuit(); }
+// Cleared at once: a signal handled in the same main-loop pass as the close
+// (as at a log-out) must not destroy the window a second time.
+void OnMainWindowDestroy(GtkWidget*, gpointer) {
+  MainWindow = nullptr;
+  PostQuit();
+}
 
 // A log-out (SIGHUP), Ctrl+C (SIGINT) or kill (SIGTERM) ends the program as
 // closing its window does: from the main loop, with exit code 0, so the
@@ -49,8 +54,17 @@ gboolean OnEndSignal(gpointer) {
   return G_SOURCE_CONTINUE;
 }
 
+// A signal ignored when the program was started stays ignored: `nohup`
+// asks so of SIGHUP, and a shell of SIGINT for a job in the background.
+bool IgnoredAtStart(int signal) {
+  struct sigaction current {};
+  return sigaction(signal, nullptr, &current) == 0 && current.sa_handler == SIG_IGN;
+}
+
 void EndOnSignals() {
-  for (const int signal : {SIGTERM, SIGINT, SIGHUP}) g_unix_signal_add(signal, OnEndSignal, nullptr);
+  for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    if (!IgnoredAtStart(signal)) g_unix_signal_add(signal, OnEndSignal, nullptr);
+  }
 }
 
 bool StartMainWindow() {

@@ -3,12 +3,15 @@
 // scenario's steps from the main loop, logging what the host did.
 #include <json/value.h>
 
+#include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine_api/webview_api.h"
@@ -223,6 +226,13 @@ void RunStep(wkeWebViewObject* view) {
   } else if (const auto* call = std::get_if<CallStep>(&step)) {
     Call(*call);
   } else {
+    // The signal first, and time for GLib's signal thread to note it, then
+    // the close in the same task: the host's main loop meets both in one
+    // pass, the window's event first, as at a log-out.
+    if (const int signal = std::get<CloseMainStep>(step).signal) {
+      std::raise(signal);
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
     CloseMainWindow(view->window);
   }
   // A step may end the window (a handler closing it); the rest is dropped.

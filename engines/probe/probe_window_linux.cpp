@@ -107,7 +107,15 @@ void DestroyChildWindow(void* child) { gtk_widget_destroy(GTK_WIDGET(child)); }
 
 void CloseMainWindow(void* child) {
   GtkWidget* top = gtk_widget_get_toplevel(GTK_WIDGET(child));
-  if (GTK_IS_WINDOW(top)) gtk_window_close(GTK_WINDOW(top));
+  GdkWindow* window = GTK_IS_WINDOW(top) ? gtk_widget_get_window(top) : nullptr;
+  if (!window) return;
+  // A delete event on GDK's own queue, as the window system's close
+  // arrives: handled by GDK's event source, not by an idle call.
+  GdkEvent* event = gdk_event_new(GDK_DELETE);
+  event->any.window = GDK_WINDOW(g_object_ref(window));
+  event->any.send_event = TRUE;
+  gdk_display_put_event(gdk_window_get_display(window), event);
+  gdk_event_free(event);
 }
 
 void PostTask(std::function<void()> task) {

@@ -44,7 +44,8 @@ bool ReadArgument(const Json::Value& json, ScriptValue& value) {
 bool ReadStep(const Json::Value& json, const std::string& where, Step& step, std::string& error) {
   if (!json.isObject()) return Fail(error, where + ": a step must be an object");
   for (const std::string& member : json.getMemberNames()) {
-    if (member != "request" && member != "call" && member != "args" && member != "close_main") {
+    if (member != "request" && member != "call" && member != "args" && member != "close_main" &&
+        member != "signal") {
       return Fail(error, where + ": unknown member \"" + member + "\"");
     }
   }
@@ -53,6 +54,8 @@ bool ReadStep(const Json::Value& json, const std::string& where, Step& step, std
   if (kinds != 1) return Fail(error, where + ": needs exactly one of \"request\", \"call\", \"close_main\"");
   if (json.isMember("args") && !json.isMember("call"))
     return Fail(error, where + ": \"args\" belongs to a call");
+  if (json.isMember("signal") && !json.isMember("close_main"))
+    return Fail(error, where + ": \"signal\" belongs to close_main");
 
   if (json.isMember("request")) {
     const Json::Value& url = json["request"];
@@ -64,7 +67,13 @@ bool ReadStep(const Json::Value& json, const std::string& where, Step& step, std
     if (!json["close_main"].isBool() || !json["close_main"].asBool()) {
       return Fail(error, where + ": \"close_main\" must be true");
     }
-    step = CloseMainStep{};
+    CloseMainStep close;
+    if (json.isMember("signal")) {
+      const Json::Value& signal = json["signal"];
+      if (!signal.isInt() || signal.asInt() <= 0) return Fail(error, where + ": \"signal\" must be a signal number");
+      close.signal = signal.asInt();
+    }
+    step = close;
     return true;
   }
   const Json::Value& name = json["call"];

@@ -19,7 +19,9 @@ struct CallStep {
   std::vector<ScriptValue> args;
 };
 
-struct CloseMainStep {};
+struct CloseMainStep {
+  int signal = 0;  // raised in the process just before the close is asked for; 0: none
+};
 
 using Step = std::variant<RequestStep, CallStep, CloseMainStep>;
 

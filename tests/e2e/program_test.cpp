@@ -327,5 +327,24 @@ TEST(Program, ClosingTheMainWindowEndsWithZero) {
   EXPECT_EQ(run.Result("jsIsDebug"), Result("boolean", false));
 }
 
+// The window closed and SIGTERM in the same pass of the main loop, as at a
+// log-out: the window is destroyed once, and the program ends as usual.
+TEST(Program, CloseAndSignalInOnePassEndItOnce) {
+  if (Target().wine) GTEST_SKIP() << "the Linux program's signals";
+  ProgramFolder folder;
+  // A GLib critical (a destroyed window handled again) ends the program.
+  folder.SetEnvironment("G_DEBUG", "fatal-criticals");
+  Json::Value close;
+  close["close_main"] = true;
+  close["signal"] = SIGTERM;
+  Json::Value keepOpen;
+  keepOpen["keep_open"] = true;
+  const ProgramRun run = folder.Run(Steps({Call("jsIsDebug"), close}), keepOpen);
+  ASSERT_FALSE(run.timedOut) << run.err;
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.err.find("CRITICAL"), std::string::npos) << run.err;
+  EXPECT_EQ(run.Events("destroyed").size(), 1u);
+}
+
 }  // namespace
 }  // namespace vorlix::test

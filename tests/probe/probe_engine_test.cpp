@@ -618,6 +618,10 @@ TEST_F(ProbeEngine, ABadScenarioIsReportedAndRunsNoStep) {
        "steps[0]: needs exactly one"},
       {"object argument", "{\"steps\": [{\"call\": \"echoArg\", \"args\": [{}]}]}", "steps[0].args[0]"},
       {"close_main false", "{\"steps\": [" + call + ", {\"close_main\": false}]}", "must be true"},
+      {"signal without close_main", "{\"steps\": [{\"call\": \"echoArg\", \"signal\": 15}]}",
+       "\"signal\" belongs to close_main"},
+      {"signal not a number", "{\"steps\": [{\"close_main\": true, \"signal\": \"TERM\"}]}",
+       "\"signal\" must be a signal number"},
       {"keep_open not a flag", "{\"keep_open\": 1, \"steps\": []}", "\"keep_open\" must be"},
   };
   for (const ScenarioCase& c : cases) {

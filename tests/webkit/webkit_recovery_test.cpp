@@ -307,6 +307,36 @@ TEST(EndingBySignal, EndsAsClosingTheWindowDoes) {
   }
 }
 
+// The program started as `nohup` starts it (SIGHUP ignored), or as a shell
+// starts a job in the background (SIGINT ignored): that signal leaves it
+// running, and the page answers after it.
+TEST(EndingBySignal, ASignalIgnoredAtTheStartStaysIgnored) {
+  for (const int signal : {SIGHUP, SIGINT}) {
+    SCOPED_TRACE(strsignal(signal));
+    WebkitProgram program(DrillFiles());
+    {
+      // Inherited through fork and exec, as from the starting shell.
+      struct sigaction ignore {};
+      struct sigaction before {};
+      ignore.sa_handler = SIG_IGN;
+      sigaction(signal, &ignore, &before);
+      program.Start();
+      sigaction(signal, &before, nullptr);
+    }
+    const unsigned long window = program.WaitForWindow(kTitle);
+    ASSERT_NE(window, 0u) << program.Stderr();
+    ASSERT_TRUE(program.WaitForRecord("loaded-1")) << program.Stderr();
+
+    kill(program.pid(), signal);
+    RunCommand("xdotool windowfocus --sync " + std::to_string(window) + " type --delay 20 77");
+    RunCommand("xdotool windowfocus --sync " + std::to_string(window) + " key Return");
+    ASSERT_TRUE(program.WaitForRecord("drill-77")) << program.Stderr();
+    // SIGTERM, not ignored, still ends it as before.
+    kill(program.pid(), SIGTERM);
+    EXPECT_EQ(program.WaitForExit(), 0) << program.Stderr();
+  }
+}
+
 // Before the main loop runs, a start-up message box has a loop of its own:
 // the signal ends the program there too, with exit code 0.
 TEST(EndingBySignal, EndsDuringAStartUpMessageBox) {
