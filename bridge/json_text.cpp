@@ -16,7 +16,7 @@ namespace vorlix {
 namespace {
 
 // The library's writer and reader keep per-call scratch state: shared ones
-// serve the host's single thread only.
+// serve the main thread only (the start's database thread uses no JSON).
 Json::StreamWriter& Writer() {
   static const std::unique_ptr<Json::StreamWriter> writer = [] {
     Json::StreamWriterBuilder builder;

@@ -10,10 +10,12 @@
 #include <unistd.h>
 
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "platform/narrow_linux.h"
@@ -26,8 +28,10 @@ namespace {
 
 constexpr const char* kNarrowCharset = "CP936";
 
-// One converter per direction, opened on first use and reset before each
-// conversion; the host converts on one thread only.
+// One converter per direction and thread, opened on the thread's first use
+// and reset before each conversion: an iconv descriptor keeps its state
+// between calls, and any thread may convert (the database opens on one of
+// its own at the start).
 class Converter {
  public:
   Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
@@ -85,7 +89,7 @@ std::string WideToCodePage(unsigned codePage, std::u16string_view text) {
   // Unmappable characters become one '?' per UTF-16 unit, as the system's
   // conversion gives them: a character beyond the BMP (four UTF-8 bytes, two
   // units) gives "??". Lone surrogates reach iconv as U+FFFD and give '?'.
-  static Converter toNarrow(kNarrowCharset, "UTF-8");
+  thread_local Converter toNarrow(kNarrowCharset, "UTF-8");
   std::string out;
   if (!toNarrow.Run(Utf16ToUtf8(text), out, Utf8SequenceLength)) return {};
   return out;
@@ -94,7 +98,7 @@ std::string WideToCodePage(unsigned codePage, std::u16string_view text) {
 namespace {
 
 Converter& FromNarrow() {
-  static Converter converter("UTF-8", kNarrowCharset);
+  thread_local Converter converter("UTF-8", kNarrowCharset);
   return converter;
 }
 
@@ -102,6 +106,9 @@ Converter& FromNarrow() {
 // trail byte, so iconv's answer for one byte or one pair is its answer
 // anywhere in a text. The table holds those answers, asked of iconv once;
 // an answer outside that shape stays unsettled and sends the text to iconv.
+// One table serves every thread: the single bytes are asked as it is made,
+// a lead byte's row under a lock when first met, and a row never changes
+// once it is published.
 class NarrowTable {
  public:
   NarrowTable() {
@@ -175,22 +182,30 @@ class NarrowTable {
     return units.size() == 1 && units[0] < kReplaced ? units[0] : kUnsettled;
   }
 
+  using Pairs = std::array<char16_t, 256>;
+
   // The pairs of one lead byte, asked when the lead is first met.
-  const std::array<char16_t, 256>& Row(unsigned char lead) {
-    std::unique_ptr<std::array<char16_t, 256>>& row = rows_[lead];
+  const Pairs& Row(unsigned char lead) {
+    if (const Pairs* row = published_[lead].load(std::memory_order_acquire)) return *row;
+    const std::lock_guard<std::mutex> lock(filling_);
+    std::unique_ptr<Pairs>& row = rows_[lead];
     if (!row) {
-      row = std::make_unique<std::array<char16_t, 256>>();
+      auto made = std::make_unique<Pairs>();
       for (int trail = 0; trail < 256; ++trail) {
         const char two[] = {static_cast<char>(lead), static_cast<char>(trail)};
         const char16_t entry = Ask(std::string_view(two, 2));
-        (*row)[trail] = entry == kLead ? kUnsettled : entry;  // a pair that waits for more is no GBK
+        (*made)[trail] = entry == kLead ? kUnsettled : entry;  // a pair that waits for more is no GBK
       }
+      row = std::move(made);
+      published_[lead].store(row.get(), std::memory_order_release);
     }
     return *row;
   }
 
   std::array<char16_t, 256> single_{};
-  std::array<std::unique_ptr<std::array<char16_t, 256>>, 256> rows_;
+  std::mutex filling_;
+  std::array<std::unique_ptr<Pairs>, 256> rows_;     // under filling_
+  std::array<std::atomic<const Pairs*>, 256> published_{};  // each row once complete
 };
 
 }  // namespace
@@ -202,7 +217,7 @@ std::u16string NarrowToWideThroughIconv(std::string_view text) {
 }
 
 bool NarrowToWideByTable(std::string_view text, std::u16string& out) {
-  static NarrowTable table;  // one thread converts, as with the converters
+  static NarrowTable table;  // shared by every thread
   return table.Decode(text, out);
 }
 

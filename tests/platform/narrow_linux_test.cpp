@@ -1,9 +1,13 @@
 // The Linux ANSI reading by table against glibc's iconv, which it must match
-// output for output.
+// output for output, and both ways of conversion from several threads at
+// once.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdint>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "platform/narrow_linux.h"
 #include "platform/platform.h"
@@ -67,6 +71,39 @@ TEST(NarrowTable, MixedTextsAsIconvReadsThem) {
   std::string longText;
   for (int i = 0; i < 5000; ++i) longText += "row 12345, \xD6\xD0\xB9\xFA; \x81\x7F\xFE\xA0";
   ExpectAsIconv(longText + "\xD6");
+}
+
+// The database opens on a thread of its own while the main thread goes on:
+// conversions on several threads at once, each through iconv both ways and
+// by the table, whose rows are first asked for here by all of them together
+// (each case runs in a process of its own), give what one thread gets.
+TEST(NarrowConversions, SeveralThreadsAtOnceGetWhatOneGets) {
+  std::string text;
+  for (int lead = 0x81; lead <= 0xFE; ++lead) {
+    for (int trail = 0x40; trail <= 0xFE; trail += 3) text += {static_cast<char>(lead), static_cast<char>(trail)};
+    text += 'a';
+  }
+  const std::u16string wide = NarrowToWideThroughIconv(text);
+  const std::string narrow = WideToCodePage(kAnsiCodePage, wide);
+  ASSERT_GT(wide.size(), 5000u);
+
+  std::atomic<bool> go{false};
+  std::atomic<int> wrong{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 8; ++t) {
+    threads.emplace_back([&] {
+      while (!go.load()) std::this_thread::yield();
+      for (int round = 0; round < 20; ++round) {
+        std::u16string byTable;
+        if (!NarrowToWideByTable(text, byTable) || byTable != wide) ++wrong;
+        if (NarrowToWideThroughIconv(text) != wide) ++wrong;
+        if (WideToCodePage(kAnsiCodePage, wide) != narrow) ++wrong;
+      }
+    });
+  }
+  go = true;
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(wrong.load(), 0);
 }
 
 }  // namespace
