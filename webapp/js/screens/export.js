@@ -15,12 +15,11 @@ Screens['export'] = (function () {
   function toFolder() {
     var dir = Host.selectDir();
     if (typeof dir !== 'string' || !dir) { exportTo(null); return; }
-    var sep = dir.indexOf('\\') >= 0 ? '\\' : '/';
     var d = new Date();
     function two(n) { return (n < 10 ? '0' : '') + n; }
     var stamp = d.getFullYear() + two(d.getMonth() + 1) + two(d.getDate()) + '-' + two(d.getHours()) +
                 two(d.getMinutes()) + two(d.getSeconds());
-    exportTo(dir.replace(/[\\/]+$/, '') + sep + '练习记录-' + stamp + '.csv');
+    exportTo(ExportPath.inFolder(dir, '练习记录-' + stamp + '.csv'));
   }
 
   return {
