@@ -2,6 +2,8 @@
 // hook is registered before the start page's script can ask for anything.
 #include "app/startup.h"
 
+#include <cstdio>
+
 #include "engine_api/load_webview.h"
 #include "app/shell_state.h"
 #include "bridge/script_functions.h"
@@ -10,7 +12,6 @@
 #include "package/package.h"
 #include "package/request_hook.h"
 #include "platform/platform.h"
-#include "platform/utf.h"
 
 namespace vorlix {
 namespace {
@@ -55,11 +56,17 @@ void EnterProgramFolder(std::u16string& programDir) {
 bool OpenProgramDatabase(const std::u16string& programDir) {
   // Beside the program by its bare name where it can be, which is where the
   // Windows program and an unpacked program folder keep it, so their users
-  // find their history where it was; with no folder of the user's either,
-  // the program folder's error shows.
-  const std::u16string dataDir = platform::UserDataFolder(programDir, NarrowToWide(dbFileName));
-  const bool elsewhere = !dataDir.empty() && dataDir != programDir;
-  return elsewhere ? OpenUserDatabaseAt(platform::Utf16ToUtf8(dataDir + u"/") + dbFileName) : OpenUserDatabase();
+  // find their history where it was; elsewhere, one line says which file
+  // and why.
+  const platform::UserDataFile file = platform::UserDataFileFor(programDir, dbFileName);
+  if (file.reason.empty()) return OpenUserDatabase();
+  std::printf("%s: %s (%s)\n", dbFileName.c_str(), file.path.empty() ? "none" : file.path.c_str(),
+              file.reason.c_str());
+  if (file.path.empty()) {
+    RecordDatabaseError("open database error:", SQLite3Exception(SQLite3Exception::kLayerError, file.reason.c_str()));
+    return false;
+  }
+  return OpenUserDatabaseAt(file.path);
 }
 
 bool ShowDatabaseErrorUnless(bool opened) {

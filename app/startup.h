@@ -20,7 +20,7 @@ std::u16string EngineLibraryPath(const std::u16string& programDir);
 // Makes the program directory the current directory (so source.dll and
 // userdata.db are found by their bare names), records it, and opens the user
 // database there, or in the user's data folder when the program's folder
-// is read-only (platform::UserDataFolder). False when the database cannot
+// cannot hold it (platform::UserDataFileFor). False when the database cannot
 // be opened: its error has been shown.
 bool StartProgramFolder(std::u16string& programDir);
 

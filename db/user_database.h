@@ -17,7 +17,7 @@ extern std::string lastDbError;
 // Opens or creates userdata.db in the current folder with the configs,
 // records and keystats tables (and their indexes), and writes the running account's name into configs.
 bool OpenUserDatabase();
-// The same for the file at `path` (UTF-8), in another folder.
+// The same for the file at `path` (as the C runtime takes it), in another folder.
 bool OpenUserDatabaseAt(const std::string& path);
 // The same with the account name given (narrow text).
 bool OpenUserDatabaseAs(const std::string& userName, const std::string& path = dbFileName);

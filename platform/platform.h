@@ -63,11 +63,17 @@ bool MoveFileReplacing(const std::string& from, const std::string& to);
 // removed. Windows moves no folder that holds an open file: `openedAs`.
 std::string OpenFileLocation(std::FILE* file, const std::string& openedAs);
 
-// The folder that keeps the user's `fileName` (userdata.db), made when
-// missing: the program folder when it holds the file already or can be
-// written; on Linux, where an installed program's folder is read-only, the
-// user's own data folder ($XDG_DATA_HOME/vorlix). Empty when there is none.
-std::u16string UserDataFolder(const std::u16string& programDir, const std::u16string& fileName);
+// Where the user's `fileName` (userdata.db) lies. `path` empty and
+// `reason` empty: in the program folder by its bare name, as always on
+// Windows. Otherwise, on Linux, `path` is the file in the user's own data
+// folder ($XDG_DATA_HOME/vorlix, made when missing), as the C runtime takes
+// it (the bytes of the home folder's name kept), and `reason` says why; both
+// `reason` and no `path`: it can lie nowhere (no home folder).
+struct UserDataFile {
+  std::string path;
+  std::string reason;
+};
+UserDataFile UserDataFileFor(const std::u16string& programDir, const std::string& fileName);
 
 // Where the program directory is recorded for other programs (the registry
 // on Windows; nothing on Linux). Failures are silent.

@@ -326,13 +326,30 @@ std::string OpenFileLocation(std::FILE* file, const std::string& openedAs) {
   return std::string(buffer.data(), static_cast<std::size_t>(length));
 }
 
-std::u16string UserDataFolder(const std::u16string& programDir, const std::u16string& fileName) {
+UserDataFile UserDataFileFor(const std::u16string& programDir, const std::string& fileName) {
   const std::string program = Utf16ToUtf8(programDir);
-  // A file already there is the user's and stays where it is.
-  if (FileExists(programDir + u"/" + fileName) || access(program.c_str(), W_OK) == 0) return programDir;
+  const std::string beside = program + "/" + fileName;
+  const bool installed = InstalledByPackage(program);
+  std::string reason;
+  if (installed) {
+    // Whoever runs it, root too: one sudo must not lock every other user out.
+    reason = "installed by the package: each user's data lies in that user's own folder";
+  } else if (access(beside.c_str(), F_OK) == 0) {
+    // The user's file stays where it is, while this user can write it (and
+    // its journal beside it).
+    if (access(beside.c_str(), W_OK) == 0 && access(program.c_str(), W_OK) == 0) return {};
+    reason = "the program folder's " + fileName + " cannot be written by this user";
+  } else if (access(program.c_str(), W_OK) == 0) {
+    return {};
+  } else {
+    reason = "the program folder cannot be written";
+  }
+  // Only an installed copy goes without its folder when the user's own
+  // cannot be used; a portable one shows the program folder's error.
   const std::string base = XdgBaseFolder("XDG_DATA_HOME", "/.local/share");
-  if (base.empty() || !MakeFolders(base + "/vorlix")) return {};
-  return Utf8ToUtf16(base + "/vorlix");
+  if (base.empty()) return installed ? UserDataFile{"", reason + ", and this user has no home folder"} : UserDataFile{};
+  if (!MakeFolders(base + "/vorlix") && !installed) return {};
+  return {base + "/vorlix/" + fileName, reason};
 }
 
 void RecordProgramDirectory(const std::u16string&) {}

@@ -202,7 +202,7 @@ std::string OpenFileLocation(std::FILE*, const std::string& openedAs) { return o
 
 // The program runs elevated, so its folder can be written also when it is
 // installed below Program Files.
-std::u16string UserDataFolder(const std::u16string& programDir, const std::u16string&) { return programDir; }
+UserDataFile UserDataFileFor(const std::u16string&, const std::string&) { return {}; }
 
 void RecordProgramDirectory(const std::u16string& dir) {
   static const wchar_t kKey[] = L"Software\\Vorlix\\vorlix3";

@@ -40,6 +40,11 @@ std::string XdgBaseFolder(const char* variable, const char* underHome) {
   return home.empty() ? home : home + underHome;
 }
 
+bool InstalledByPackage(const std::string& programFolder) {
+  struct stat info {};
+  return lstat((programFolder + "/" + kInstalledMark).c_str(), &info) == 0;
+}
+
 bool MakeFolders(const std::string& path) {
   if (path.empty()) return false;
   for (std::size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {

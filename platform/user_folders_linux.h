@@ -1,5 +1,5 @@
-// Where a program installed read-only keeps what it writes: the XDG base
-// folders, and folders only the user can enter. Linux only; the engine
+// Where a program installed by its package keeps what it writes: the mark
+// of such a copy, the XDG base folders, and folders only the user can enter. Linux only; the engine
 // library chooses its own folders the same way.
 #pragma once
 
@@ -11,6 +11,12 @@ namespace platform {
 // one is ignored, as the base directory rules ask), else the home folder and
 // `underHome` ("/.local/share"). Empty when there is no home folder either.
 std::string XdgBaseFolder(const char* variable, const char* underHome);
+
+// The file the Debian package ships in the program folder, and only there:
+// a copy installed by the package never writes into its folder, whoever
+// runs it. A portable folder (`cmake --install`, a copy) lacks it.
+constexpr char kInstalledMark[] = "installed-by-package";
+bool InstalledByPackage(const std::string& programFolder);
 
 // Makes `path` and its missing parents, new ones for the user alone; true
 // when `path` is a folder afterwards.

@@ -201,13 +201,13 @@ void OnWidgetDestroyed(GtkWidget* widget, gpointer data) {
 // The engine's storage and cache belong to the program, not to the user's
 // browser: beside the library in a folder that can be written (a program
 // folder of the user's own), else below the user's XDG data and cache homes
-// (an installed, read-only program).
+// (a copy installed by the package, whoever runs it, or a read-only folder).
 struct WebsiteDataFolders {
   std::string data;
   std::string cache;
 };
 WebsiteDataFolders ChooseWebsiteDataFolders(const std::string& libraryFolder) {
-  if (access(libraryFolder.c_str(), W_OK) == 0) {
+  if (!platform::InstalledByPackage(libraryFolder) && access(libraryFolder.c_str(), W_OK) == 0) {
     return {libraryFolder + "/webview-data/data", libraryFolder + "/webview-data/cache"};
   }
   return {platform::XdgBaseFolder("XDG_DATA_HOME", "/.local/share") + "/vorlix/webview",

@@ -1,6 +1,7 @@
-# The Debian package: the program folder as /usr/lib/vorlix, /usr/bin/vorlix
-# starting it, the desktop entry, its icon in two sizes, the AppStream
-# metadata, the manual page, copyright, third-party notices and changelog.
+# The Debian package: the program folder as /usr/lib/vorlix with the mark of
+# an installed copy, /usr/bin/vorlix starting it, the desktop entry, its
+# icon in two sizes, the AppStream metadata, the manual page, copyright,
+# third-party notices and changelog.
 # The desktop files are their own component, left out of `cmake --install`,
 # which lays out a program folder only.
 set(here ${CMAKE_CURRENT_SOURCE_DIR}/linux)
@@ -81,6 +82,10 @@ add_custom_command(OUTPUT ${VORLIX_NOTICES} ${out}/copyright
   COMMENT "Third-party notices of the Debian package")
 add_custom_target(vorlix_notices ALL DEPENDS ${VORLIX_NOTICES} ${out}/copyright)
 install(FILES ${out}/copyright ${out}/changelog.gz ${VORLIX_NOTICES} DESTINATION share/doc/vorlix ${desktop})
+# The mark of a copy the package installed (platform::kInstalledMark): in the
+# program folder, but in the package only, so a folder laid out by
+# `cmake --install` stays a portable one.
+install(FILES ${here}/installed-by-package DESTINATION lib/vorlix ${desktop})
 
 set(CPACK_GENERATOR DEB)
 # The program folder's files into /usr/lib/vorlix, the desktop files from

@@ -14,11 +14,22 @@ link_maps=("${@:5}")
 title=沃利克斯数字键练习工具
 
 work=$(mktemp -d)
+chmod 755 "$work"  # entered by the other user's run too
 pids=()
+runs=0
+# On a failure every run's output is kept in the test's log before the
+# folder goes: a failure under load is seen once and must be read then.
 cleanup() {
-  local pid
+  local status=$? pid out
   for pid in "${pids[@]}"; do kill -TERM "$pid" 2>/dev/null || true; done
   for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+  if [ "$status" -ne 0 ]; then
+    for out in "$work"/out-*; do
+      [ -e "$out" ] || continue
+      echo "---- $case_name: ${out##*/}" >&2
+      cat "$out" >&2
+    done
+  fi
   chmod -R u+w "$work" 2>/dev/null || true
   rm -rf "$work"
 }
@@ -56,19 +67,35 @@ run_read_only() {
 
 # Starts the unpacked program as the desktop entry does (its Exec command on
 # PATH), with a clean environment: HOME and the XDG folders given as
-# NAME=VALUE arguments. Waits for its window; its output goes to $work/out.
+# NAME=VALUE arguments. RUN_AS_UID, when set, is the user it runs as (from
+# root). Waits for its window; its output goes to $work/out, a link to this
+# run's own file.
 start_program() {
   local root=$1
   shift
-  local exec_line attempt i
+  local exec_line attempt i as_user=() authority=${XAUTHORITY:-}
   exec_line=$(sed -n 's/^Exec=//p' "$root/usr/share/applications/vorlix.desktop")
+  if [ -n "${RUN_AS_UID:-}" ]; then
+    as_user=(setpriv --reuid="$RUN_AS_UID" --regid="$RUN_AS_UID" --clear-groups)
+    if [ -n "$authority" ]; then
+      # The display's key, in a file that user may read.
+      authority=$work/xauthority-$RUN_AS_UID
+      xauth -f "$XAUTHORITY" nextract - "$DISPLAY" | xauth -f "$authority" nmerge -
+      chown "$RUN_AS_UID" "$authority"
+    fi
+  fi
   # A display under load refuses a connection now and then: that start, and
   # only that, is tried again.
   for attempt in 1 2 3; do
     local runtime=$work/runtime-$RANDOM
     mkdir -m 700 -p "$runtime"
-    env -i PATH="$root/usr/bin:/usr/bin:/bin" DISPLAY="$DISPLAY" ${XAUTHORITY:+XAUTHORITY="$XAUTHORITY"} \
-      LANG=C.UTF-8 XDG_RUNTIME_DIR="$runtime" "$@" $exec_line >"$work/out" 2>&1 &
+    [ -z "${RUN_AS_UID:-}" ] || chown "$RUN_AS_UID" "$runtime"
+    runs=$((runs + 1))
+    ln -sfn "out-$runs" "$work/out"
+    # A process group of its own (setsid, the same pid): the run ends when
+    # WebKit's processes have gone too.
+    setsid "${as_user[@]}" env -i PATH="$root/usr/bin:/usr/bin:/bin" DISPLAY="$DISPLAY" ${authority:+XAUTHORITY="$authority"} \
+      LANG=C.UTF-8 XDG_RUNTIME_DIR="$runtime" "$@" $exec_line >"$work/out-$runs" 2>&1 &
     program=$!
     pids+=("$program")
     # Asked again and again: a search fails outright when some other window
@@ -86,9 +113,18 @@ start_program() {
   fail "no window titled $title"
 }
 
+# Ends the program and waits until its WebKit processes have gone as well:
+# the next run, or the cleanup, must not meet one still writing.
 stop_program() {
+  local i
   kill -TERM "$program" 2>/dev/null || true
   wait "$program" 2>/dev/null || true
+  for i in $(seq 100); do
+    kill -0 -- "-$program" 2>/dev/null || return 0
+    sleep 0.1
+  done
+  echo "processes of the program still there after 10 s: $(pgrep -g "$program" -a)" >&2
+  kill -KILL -- "-$program" 2>/dev/null || true
 }
 
 # Waits until the file exists (the program makes it during its start).
@@ -119,7 +155,8 @@ contents)
     ./usr/share/applications/vorlix.desktop ./usr/share/icons/hicolor/48x48/apps/vorlix.png \
     ./usr/share/icons/hicolor/256x256/apps/vorlix.png ./usr/share/doc/vorlix/copyright \
     ./usr/share/doc/vorlix/changelog.gz ./usr/share/doc/vorlix/third-party-notices.txt \
-    ./usr/share/metainfo/invalid.vorlix.vorlix.metainfo.xml ./usr/share/man/man1/vorlix.1.gz; do
+    ./usr/share/metainfo/invalid.vorlix.vorlix.metainfo.xml ./usr/share/man/man1/vorlix.1.gz \
+    ./usr/lib/vorlix/installed-by-package; do
     grep -qxF "$path" <<<"$listing" || fail "the package lacks $path"
   done
   ! grep -q userdata.db <<<"$listing" || fail "the package holds a userdata.db"
@@ -280,9 +317,11 @@ installed)
   [ ! -e "$work/home2/.local" ] || fail "XDG_DATA_HOME set, yet ~/.local was used"
   ;;
 portable)
-  # A program folder that can be written keeps the database beside the
-  # program, as scripts/run.sh lays it out.
+  # A program folder of the user's own (the package's files without its
+  # mark of an installed copy, as `cmake --install` lays them out) keeps the
+  # database beside the program while it can be written there.
   root=$(unpack portable)
+  rm "$root/usr/lib/vorlix/installed-by-package"
   bash "$0" _run "$deb" "$root" "$root/usr/lib/vorlix/userdata.db" HOME="$work/home" || fail "writable folder"
   expect_user_database "$root/usr/lib/vorlix/userdata.db"
   [ -d "$root/usr/lib/vorlix/webview-data" ] || fail "the engine's folder is not beside it"
@@ -296,18 +335,46 @@ portable)
   bash "$0" _run "$deb" "$root" "$root/usr/lib/vorlix/userdata.db" HOME="$work/home" || fail "both places"
   grep -q '^not a database$' "$work/home/.local/share/vorlix/userdata.db" || fail "the data home's file changed"
 
-  # Read-only with a database of its own: the program stays with that one
-  # and never makes another in the data home.
+  # Read-only with a database of its own, which this user cannot write: no
+  # reason to stop while the user's own place can be used. That one is
+  # opened, a line says so, and the program folder's file is left as it is.
   rm -r "$work/home/.local"
   before=$(sha256sum <"$root/usr/lib/vorlix/userdata.db")
-  run_read_only "$root" bash "$0" _run "$deb" "$root" "" HOME="$work/home" || fail "read-only with a database"
-  [ ! -e "$work/home/.local/share/vorlix/userdata.db" ] || fail "the program folder's database was passed over"
+  run_read_only "$root" bash "$0" _run "$deb" "$root" "$work/home/.local/share/vorlix/userdata.db" \
+    OUT="$work/read-only.out" HOME="$work/home" || fail "read-only with a database"
+  expect_user_database "$work/home/.local/share/vorlix/userdata.db"
+  grep -qxF "userdata.db: $work/home/.local/share/vorlix/userdata.db (the program folder's userdata.db cannot be written by this user)" \
+    "$work/read-only.out" || { cat "$work/read-only.out" >&2; fail "no line says which database was opened and why"; }
   [ "$(sha256sum <"$root/usr/lib/vorlix/userdata.db")" = "$before" ] || fail "the read-only folder's database changed"
+  ;;
+root-then-user)
+  # Installed as the package leaves it (root's files, which root can write
+  # and nobody else), run by root first, then by an ordinary user: neither
+  # writes into the program folder, each has a database in the home of
+  # their own, and the second run comes up with its first page.
+  [ "$(id -u)" -eq 0 ] || { echo "skipped: switching users needs root"; exit 77; }
+  root=$(unpack root-then-user)
+  user=65534
+  mkdir -p "$work/home-root" "$work/home-user"
+  chown "$user:$user" "$work/home-user"
+  before=$(find "$root/usr/lib/vorlix" | sort)
+  bash "$0" _run "$deb" "$root" "$work/home-root/.local/share/vorlix/userdata.db" HOME="$work/home-root" ||
+    fail "as root"
+  RUN_AS_UID=$user bash "$0" _run "$deb" "$root" "$work/home-user/.local/share/vorlix/userdata.db" \
+    HOME="$work/home-user" || fail "as user $user after root"
+  expect_user_database "$work/home-root/.local/share/vorlix/userdata.db"
+  expect_user_database "$work/home-user/.local/share/vorlix/userdata.db"
+  [ "$(stat -c %u "$work/home-user/.local/share/vorlix/userdata.db")" = "$user" ] || fail "the user's file is not the user's"
+  after=$(find "$root/usr/lib/vorlix" | sort)
+  [ "$after" = "$before" ] || fail "written into the program folder: $(comm -13 <(echo "$before") <(echo "$after"))"
+  [ -d "$work/home-root/.local/share/vorlix/webview" ] && [ -d "$work/home-user/.local/share/vorlix/webview" ] ||
+    fail "the engine's storage is not in each home"
   ;;
 same-page)
   # What the page sees (its functions' answers: version record, host and
   # account) is the same in both layouts: its About page, drawn from
-  # getVersion and getSysInfo, is the same picture installed and portable.
+  # getVersion and getSysInfo, is the same picture installed and portable
+  # (the package's files without its mark).
   # The page's data stand below the header (whose right-aligned hint may
   # sit a pixel apart when the page was laid out before the window took
   # its size); under load the text's edges may be shaded a few per cent
@@ -317,6 +384,7 @@ same-page)
   for try in 1 2 3; do
     installed=$(unpack "same-installed-$try")
     portable=$(unpack "same-portable-$try")
+    rm "$portable/usr/lib/vorlix/installed-by-package"
     run_read_only "$installed" bash "$0" _about "$deb" "$installed" "$work/installed.png" HOME="$work/home1-$try" ||
       fail "installed"
     bash "$0" _about "$deb" "$portable" "$work/portable.png" HOME="$work/home2-$try" || fail "portable"
@@ -365,11 +433,14 @@ _about)
   exit 0
   ;;
 _run)
-  # _run DEB ROOT FILE ENV...: starts the program in ROOT, waits for FILE
-  # (none: a few seconds) and for the first page, then ends it.
+  # _run DEB ROOT FILE [OUT=PATH] ENV...: starts the program in ROOT, waits
+  # for FILE (none: a few seconds) and for the first page, then ends it;
+  # its output is copied to PATH.
   root=$3
   file=$4
   shift 4
+  keep=
+  case ${1:-} in OUT=*) keep=${1#OUT=}; shift ;; esac
   start_program "$root" "$@"
   if [ -n "$file" ]; then
     wait_for_file "$file" || { cat "$work/out" >&2; fail "no $file"; }
@@ -382,6 +453,7 @@ _run)
     sleep 3
   fi
   stop_program
+  [ -z "$keep" ] || cp "$work/out" "$keep"
   exit 0
   ;;
 *)

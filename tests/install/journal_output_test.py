@@ -48,6 +48,21 @@ def web_process_started(pid):
     return False
 
 
+def wait_for_group(group, seconds=30):
+    """Waits until no process of the group is left, then ends any still there."""
+    end = time.monotonic() + seconds
+    while time.monotonic() < end:
+        try:
+            os.killpg(group, 0)
+        except ProcessLookupError:
+            return
+        time.sleep(0.1)
+    try:
+        os.killpg(group, 9)
+    except ProcessLookupError:
+        pass
+
+
 class Output:
     """Where one of the program's streams goes, and what arrived there."""
 
@@ -131,8 +146,10 @@ def run_case_once(root, work, case):
             "other": lambda: stream_id(other[1].fileno()),
             "garbage": lambda: "12",
         }[named]()
+    # A process group of its own, so the run ends when WebKit's processes
+    # have gone too, and none is still writing in the home when it goes.
     program = subprocess.Popen(["vorlix"], env=env, stdin=subprocess.DEVNULL, stdout=out.fd, stderr=err.fd,
-                               pass_fds=())
+                               pass_fds=(), process_group=0)
     problems = []
     try:
         if not wait_for_window(program):
@@ -153,6 +170,7 @@ def run_case_once(root, work, case):
     finally:
         program.terminate()
         program.wait()
+        wait_for_group(program.pid)
     return problems
 
 

@@ -1,5 +1,6 @@
-// Where the Linux program keeps what it writes: the user database's folder
-// for a program folder that can or cannot be written, the XDG base folders,
+// Where the Linux program keeps what it writes: the user database's file
+// for an installed copy and for a portable folder that can or cannot be
+// written, the XDG base folders,
 // the single-instance lock without a runtime folder, and the journal check
 // of the diagnostic streams.
 #include "platform/user_folders_linux.h"
@@ -59,26 +60,37 @@ class ScopedEnvironment {
 
 std::u16string Wide(const fs::path& path) { return platform::Utf8ToUtf16(path.string()); }
 
-struct DataFolderCase {
+enum class Database { None, Writable, Unwritable };
+
+struct DataFileCase {
   const char* label;
-  bool readOnly;
-  bool databaseInProgramFolder;
+  bool installed;  // the package's mark in the program folder
+  bool readOnly;   // the program folder mounted read-only
+  Database database;
   const char* dataHome;  // XDG_DATA_HOME; "@" for a folder of the test, nullptr unset
-  const char* expected;  // "program", "xdg" ($XDG_DATA_HOME/vorlix), "home" (~/.local/share/vorlix), "" none
-  friend void PrintTo(const DataFolderCase& c, std::ostream* os) { *os << c.label; }
+  const char* expected;  // "program", "xdg" ($XDG_DATA_HOME/vorlix), "home" (~/.local/share/vorlix), "no-such"
+  const char* reason;    // how the reason starts; empty in the program folder
+  friend void PrintTo(const DataFileCase& c, std::ostream* os) { *os << c.label; }
 };
 
-class UserDataFolderTest : public testing::TestWithParam<DataFolderCase> {};
+class UserDataFileTest : public testing::TestWithParam<DataFileCase> {};
 
-TEST_P(UserDataFolderTest, ProgramFolderFirstThenTheUsersOwn) {
-  const DataFolderCase& c = GetParam();
+TEST_P(UserDataFileTest, InstalledInTheUsersOwnPortableBesideTheProgramWhileItCanBeWritten) {
+  const DataFileCase& c = GetParam();
   TempDir dir;
   const fs::path program = dir.path() / "program";
-  const fs::path home = dir.path() / "home";
+  // A home whose name is GBK bytes, not UTF-8 ("中文"): its bytes are kept.
+  const fs::path home = dir.path() / "\xd6\xd0\xce\xc4";
   const fs::path xdg = dir.path() / "xdg";
   fs::create_directories(program);
   fs::create_directories(home);
-  if (c.databaseInProgramFolder) WriteFileBytes((program / "userdata.db").string(), "the user's");
+  if (c.installed) WriteFileBytes((program / platform::kInstalledMark).string(), "");
+  if (c.database != Database::None) WriteFileBytes((program / "userdata.db").string(), "the user's");
+  std::unique_ptr<test::ImmutableFile> unwritable;
+  if (c.database == Database::Unwritable) {
+    unwritable = std::make_unique<test::ImmutableFile>((program / "userdata.db").string());
+    if (!unwritable->failure().empty()) GTEST_SKIP() << unwritable->failure();
+  }
   ScopedEnvironment environment;
   environment.Set("HOME", home.string());
   const std::string dataHome = c.dataHome && std::string(c.dataHome) == "@" ? xdg.string() : c.dataHome ? c.dataHome : "";
@@ -89,32 +101,58 @@ TEST_P(UserDataFolderTest, ProgramFolderFirstThenTheUsersOwn) {
     if (!readOnly->failure().empty()) GTEST_SKIP() << readOnly->failure();
   }
 
-  const std::u16string folder = platform::UserDataFolder(Wide(program), u"userdata.db");
+  const platform::UserDataFile file = platform::UserDataFileFor(Wide(program), "userdata.db");
 
   const std::map<std::string, fs::path> expected{
-      {"program", program}, {"xdg", xdg / "vorlix"}, {"home", home / ".local/share/vorlix"}, {"", fs::path()}};
-  EXPECT_EQ(platform::Utf16ToUtf8(folder), expected.at(c.expected).string());
-  if (std::string(c.expected) == "xdg" || std::string(c.expected) == "home") {
+      {"program", fs::path()},
+      {"xdg", xdg / "vorlix"},
+      {"home", home / ".local/share/vorlix"},
+      {"no-such", "/proc/self/no-such/vorlix"}};
+  const fs::path folder = expected.at(c.expected);
+  EXPECT_EQ(file.path, folder.empty() ? "" : (folder / "userdata.db").string());
+  EXPECT_EQ(file.reason.rfind(c.reason, 0), 0u) << file.reason;
+  EXPECT_EQ(file.reason.empty(), std::string(c.reason).empty()) << file.reason;
+  if (!folder.empty() && std::string(c.expected) != "no-such") {
     // Made for the user alone; nothing is copied there.
     struct stat info {};
-    ASSERT_EQ(stat(expected.at(c.expected).c_str(), &info), 0);
+    ASSERT_EQ(stat(folder.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0700u);
-    EXPECT_TRUE(fs::is_empty(expected.at(c.expected)));
+    EXPECT_TRUE(fs::is_empty(folder));
   }
-  EXPECT_EQ(fs::exists(program / "userdata.db"), c.databaseInProgramFolder) << "the program folder changed";
+  EXPECT_EQ(fs::exists(program / "userdata.db"), c.database != Database::None) << "the program folder changed";
 }
 
+const char kInstalled[] = "installed by the package";
+const char kFolderReadOnly[] = "the program folder cannot be written";
+const char kFileReadOnly[] = "the program folder's userdata.db cannot be written by this user";
+
 INSTANTIATE_TEST_SUITE_P(
-    Layouts, UserDataFolderTest,
+    Layouts, UserDataFileTest,
     testing::Values(
-        DataFolderCase{"writable program folder", false, false, "@", "program"},
-        DataFolderCase{"writable, with a database", false, true, "@", "program"},
-        DataFolderCase{"read-only with a database of its own", true, true, "@", "program"},
-        DataFolderCase{"read-only, XDG_DATA_HOME set", true, false, "@", "xdg"},
-        DataFolderCase{"read-only, XDG_DATA_HOME unset", true, false, nullptr, "home"},
-        DataFolderCase{"read-only, XDG_DATA_HOME empty", true, false, "", "home"},
-        DataFolderCase{"read-only, XDG_DATA_HOME relative", true, false, "relative/data", "home"},
-        DataFolderCase{"read-only, no data folder can be made", true, false, "/proc/self/no-such", ""}));
+        DataFileCase{"writable program folder", false, false, Database::None, "@", "program", ""},
+        DataFileCase{"writable, with a database", false, false, Database::Writable, "@", "program", ""},
+        DataFileCase{"writable, its database not", false, false, Database::Unwritable, "@", "xdg", kFileReadOnly},
+        DataFileCase{"read-only with a database of its own", false, true, Database::Writable, "@", "xdg",
+                     kFileReadOnly},
+        DataFileCase{"read-only with a database, no data folder can be made", false, true, Database::Writable,
+                     "/proc/self/no-such", "program", ""},
+        DataFileCase{"read-only, XDG_DATA_HOME set", false, true, Database::None, "@", "xdg", kFolderReadOnly},
+        DataFileCase{"read-only, XDG_DATA_HOME unset", false, true, Database::None, nullptr, "home", kFolderReadOnly},
+        DataFileCase{"read-only, XDG_DATA_HOME empty", false, true, Database::None, "", "home", kFolderReadOnly},
+        DataFileCase{"read-only, XDG_DATA_HOME relative", false, true, Database::None, "relative/data", "home",
+                     kFolderReadOnly},
+        DataFileCase{"read-only, no data folder can be made", false, true, Database::None, "/proc/self/no-such",
+                     "program", ""},
+        // Root can write the installed folder; it is still not the place.
+        DataFileCase{"installed, folder writable", true, false, Database::None, nullptr, "home", kInstalled},
+        DataFileCase{"installed, XDG_DATA_HOME set", true, false, Database::None, "@", "xdg", kInstalled},
+        DataFileCase{"installed, a database left in its folder", true, false, Database::Writable, "@", "xdg",
+                     kInstalled},
+        DataFileCase{"installed, read-only", true, true, Database::None, "@", "xdg", kInstalled},
+        // The file that cannot be made is named, and its open fails: never
+        // the program folder.
+        DataFileCase{"installed, no data folder can be made", true, false, Database::None, "/proc/self/no-such",
+                     "no-such", kInstalled}));
 
 TEST(XdgBaseFolderTest, HomeFromTheAccountWhenTheVariableIsNoPath) {
   ScopedEnvironment environment;
