@@ -267,7 +267,8 @@ bool AnswerDialog(WebkitProgram& program, unsigned long main, const std::string&
 }
 
 // Menu key 7: the history goes to the file named in the save dialog; then
-// key 2 exports again into a chosen folder, under a name made from the time.
+// key 2 exports again into a chosen folder, under a name made from the time
+// (a folder named with a backslash, which on Linux is part of the name).
 TEST(WebappExport, WritesTheHistoryWhereTheUserChose) {
   WebappProgram program;
   program.Start();
@@ -293,7 +294,8 @@ TEST(WebappExport, WritesTheHistoryWhereTheUserChose) {
   EXPECT_EQ(ReadFileBytes(chosen), expected);
   SaveScreenshot("export");
 
-  const std::string folder = program.path("exports");
+  // A Linux folder whose name holds a backslash: the file goes inside it.
+  const std::string folder = program.path("exports\\a");
   fs::create_directories(folder);
   ASSERT_TRUE(AnswerDialog(program, id, "88", "选择文件夹", "ctrl+l", folder + "/")) << program.Stderr();
   std::vector<fs::path> made;
@@ -302,6 +304,7 @@ TEST(WebappExport, WritesTheHistoryWhereTheUserChose) {
     if (made.empty()) TakeScreenshot(program.path());
   }
   ASSERT_EQ(made.size(), 1u) << program.Stderr();
+  SaveScreenshot("export-folder");
   const std::string name = made[0].filename().string();
   EXPECT_EQ(name.rfind("练习记录-", 0), 0u) << name;
   EXPECT_EQ(name.size(), std::string("练习记录-").size() + std::string("20261222-075406.csv").size()) << name;
