@@ -1,6 +1,7 @@
 // Where a program installed by its package keeps what it writes: the mark
-// of such a copy, the XDG base folders, and folders only the user can enter. Linux only; the engine
-// library chooses its own folders the same way.
+// of such a copy, the XDG base folders, and folders only the user can
+// enter. Linux only; the engine library chooses its own folders the same
+// way.
 #pragma once
 
 #include <string>

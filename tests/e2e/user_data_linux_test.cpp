@@ -29,7 +29,7 @@ TEST(InstalledProgram, KeepsTheDatabaseInTheUsersFolderWhateverBytesItsNameHolds
                                                                   Json::Value(R"({"typedesc":"kept"})")})}));
   ASSERT_FALSE(run.timedOut) << run.err;
   EXPECT_EQ(run.exitCode, 0) << run.err;
-  EXPECT_TRUE(run.boxes.empty()) << run.boxes.front().text;
+  EXPECT_TRUE(run.boxes.empty()) << run.err;
 
   const std::string db = home + "/.local/share/vorlix/userdata.db";
   EXPECT_NE(run.out.find("userdata.db: " + db +
