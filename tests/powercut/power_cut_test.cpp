@@ -1,0 +1,359 @@
+// Power cuts at many points of recorded runs: a file put in another's place,
+// the user database under a page writing as fast as it can (from the first
+// start on), and the export. Each cut's states must hold what was
+// acknowledged before the last sync that preceded it, and nothing damaged.
+#include <gtest/gtest.h>
+
+#include "db/sqlite3_internal.h"  // SQLCipher's header with sqlite3_key
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <mutex>
+#include <random>
+#include <set>
+#include <thread>
+
+#include "db/user_database.h"
+#include "tests/e2e/program_harness.h"
+#include "tests/powercut/power_cut.h"
+#include "tests/support/program_process.h"
+#include "tests/support/temp_dir.h"
+
+namespace vorlix::test {
+namespace {
+
+namespace fs = std::filesystem;
+using powercut::CutState;
+using powercut::Files;
+using powercut::Figures;
+
+std::string Folder(const TempDir& dir) { return fs::canonical(dir.file("")).string(); }
+
+void WriteFile(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string Shell(const std::map<std::string, std::string>& environment) {
+  std::string words;
+  for (const auto& [name, value] : environment) words += name + "=" + Quoted(value) + " ";
+  return words;
+}
+
+// ---- A file put in place of another -------------------------------------
+
+struct ReplaceCase {
+  const char* name;
+  const char* way;
+  bool targetExists;
+  bool damageExpected;
+};
+
+class Replacing : public ::testing::TestWithParam<ReplaceCase> {};
+
+// The old file exactly, or the whole new one (none before: no file), at
+// every cut; and the new one for good once the fixture has finished.
+TEST_P(Replacing, TargetIsTheOldFileOrTheWholeNewOne) {
+  const ReplaceCase& c = GetParam();
+  TempDir dir;
+  const std::string folder = Folder(dir), target = folder + "/target.csv";
+  const std::string before(3000, 'o'), after = std::string(5000, 'n') + "end";
+  if (c.targetExists) WriteFile(target, before);
+  WriteFile(dir.file("source"), after);
+  const std::string trace = dir.file("trace");
+  int status = -1;
+  RunCommand(Shell(powercut::RecorderEnvironment(trace, {folder})) + Quoted(VORLIX_REPLACE_FIXTURE) + " " +
+                 Quoted(target) + " " + Quoted(dir.file("source")) + " " + c.way,
+             &status);
+  ASSERT_EQ(status, 0);
+  const auto records = powercut::ReadTrace(trace);
+  Figures figures{std::string("replace, ") + c.name};
+  std::size_t damaged = 0;
+  powercut::WalkCuts(records, powercut::CutPoints(records, records.size(), 0), 8, 19,
+                     [&](const powercut::Cut& cut) {
+                       ++figures.cuts;
+                       for (const CutState& state : cut.states) {
+                         ++figures.states;
+                         const auto found = state.files.find(target);
+                         const bool old = c.targetExists ? found != state.files.end() && found->second == before
+                                                         : found == state.files.end();
+                         const bool whole = found != state.files.end() && found->second == after;
+                         const bool finished = cut.at == records.size() && state.kind == "synced only";
+                         if (!(finished ? whole : old || whole)) ++damaged;
+                       }
+                     });
+  figures.damaged = damaged;
+  figures.Report();
+  if (c.damageExpected) {
+    EXPECT_GT(damaged, 0u) << "the simulation should find the unsynced rename";
+  } else {
+    EXPECT_EQ(damaged, 0u);
+  }
+}
+
+const ReplaceCase kReplaceCases[] = {
+    {"UnsyncedRenameOverAFile", "unsynced", true, true},
+    {"UnsyncedRenameOverNone", "unsynced", false, true},
+    {"ExportsReplacementOverAFile", "replacement", true, false},
+    {"ExportsReplacementOverNone", "replacement", false, false},
+};
+INSTANTIATE_TEST_SUITE_P(Table, Replacing, ::testing::ValuesIn(kReplaceCases),
+                         [](const ::testing::TestParamInfo<ReplaceCase>& param) { return std::string(param.param.name); });
+
+// ---- The user database ----------------------------------------------------
+
+// One change the page asks for: row `row` ("r<row>" in errstr) made with
+// version 0, set to `version`, or deleted (version -1).
+struct Change {
+  int row;
+  int version;
+};
+
+struct Workload {
+  Json::Value steps{Json::arrayValue};
+  std::vector<Change> changes;  // one per call step, in order
+};
+
+// Inserts, updates and deletes, one after the other with nothing between.
+Workload MakeWorkload(std::size_t calls, std::uint32_t seed) {
+  Workload work;
+  std::mt19937 random(seed);
+  std::vector<int> live;
+  std::map<int, int> versions;
+  int rows = 0;
+  for (std::size_t i = 0; i < calls; ++i) {
+    const auto pick = random() % 100;
+    if (live.empty() || pick < 55) {
+      const int row = rows++;
+      live.push_back(row);
+      versions[row] = 0;
+      work.steps.append(Call("jsTableInsert", {"records", "{\"errstr\":\"r" + std::to_string(row) +
+                                                             "\",\"totalnum\":0,\"typedesc\":\"powercut\"}"}));
+      work.changes.push_back({row, 0});
+      continue;
+    }
+    const std::size_t at = random() % live.size();
+    const int row = live[at];
+    const std::string where = "errstr='r" + std::to_string(row) + "'";
+    if (pick < 85) {
+      const int version = ++versions[row];
+      work.steps.append(Call("jsTableUpdate", {"records", "{\"totalnum\":" + std::to_string(version) + "}", where}));
+      work.changes.push_back({row, version});
+    } else {
+      live.erase(live.begin() + static_cast<std::ptrdiff_t>(at));
+      work.steps.append(Call("jsTableDelete", {"records", where}));
+      work.changes.push_back({row, -1});
+    }
+  }
+  return work;
+}
+
+// What a database state holds, read with the host's key.
+struct DatabaseSeen {
+  std::string fault;           // empty: opens, both checks pass, the schema is whole
+  std::map<int, int> versions;  // row -> totalnum
+};
+
+std::vector<std::string> Rows(sqlite3* db, const char* sql, std::string& fault) {
+  std::vector<std::string> rows;
+  sqlite3_stmt* statement = nullptr;
+  if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) != SQLITE_OK) {
+    fault = std::string(sql) + ": " + sqlite3_errmsg(db);
+    return rows;
+  }
+  int rc;
+  while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
+    std::string row;
+    for (int i = 0; i < sqlite3_column_count(statement); ++i) {
+      const unsigned char* text = sqlite3_column_text(statement, i);
+      row += (i ? "|" : "") + std::string(text ? reinterpret_cast<const char*>(text) : "");
+    }
+    rows.push_back(row);
+  }
+  if (rc != SQLITE_DONE) fault = std::string(sql) + ": " + sqlite3_errmsg(db);
+  sqlite3_finalize(statement);
+  return rows;
+}
+
+DatabaseSeen ReadDatabase(const Files& files, const std::string& dbPath, const std::string& scratch) {
+  DatabaseSeen seen;
+  fs::remove_all(scratch);
+  fs::create_directories(scratch);
+  const auto db = files.find(dbPath);
+  if (db == files.end()) return seen;  // before the first start made it
+  WriteFile(scratch + "/userdata.db", db->second);
+  const auto journal = files.find(dbPath + "-journal");
+  if (journal != files.end()) WriteFile(scratch + "/userdata.db-journal", journal->second);
+  sqlite3* handle = nullptr;
+  if (sqlite3_open_v2((scratch + "/userdata.db").c_str(), &handle, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK ||
+      sqlite3_key(handle, dbPassphrase.data(), static_cast<int>(dbPassphrase.size())) != SQLITE_OK) {
+    seen.fault = "does not open";
+  }
+  std::string fault;
+  if (seen.fault.empty()) {
+    const auto check = Rows(handle, "PRAGMA integrity_check", fault);
+    if (fault.empty() && (check.size() != 1 || check[0] != "ok")) fault = "integrity_check: " + check.at(0);
+  }
+  if (fault.empty()) {
+    // Reads every page and checks its HMAC where the library knows the
+    // pragma; this SQLCipher gives no rows, and every page read above has
+    // had its HMAC checked.
+    for (const std::string& row : Rows(handle, "PRAGMA cipher_integrity_check", fault)) {
+      if (row != "ok") fault = "cipher_integrity_check: " + row;
+    }
+  }
+  if (fault.empty()) {
+    const auto tables = Rows(handle, "SELECT name FROM sqlite_master WHERE type='table' ORDER BY name", fault);
+    const std::set<std::string> names(tables.begin(), tables.end());
+    if (names.count("configs")) {
+      const auto configs = Rows(handle, "SELECT count(*) FROM configs", fault);
+      if (fault.empty() && configs.at(0) != "1") fault = "configs holds " + configs.at(0) + " rows";
+      if (!names.count("records")) fault = "configs without records";
+    } else if (!names.empty()) {
+      fault = "records without configs";
+    }
+    if (fault.empty() && names.count("records")) {
+      for (const std::string& row :
+           Rows(handle, "SELECT substr(errstr,2)||'|'||totalnum FROM records WHERE typedesc='powercut'", fault)) {
+        const std::size_t bar = row.find('|');
+        seen.versions[std::stoi(row.substr(0, bar))] = std::stoi(row.substr(bar + 1));
+      }
+    }
+  }
+  if (seen.fault.empty()) seen.fault = fault;
+  sqlite3_close(handle);
+  return seen;
+}
+
+// The rows a state must hold: each row's last change acknowledged before
+// the cut's last sync, or any change made after that one.
+std::size_t RowsLost(const Workload& work, const std::vector<bool>& acknowledged, std::size_t acked,
+                     const DatabaseSeen& seen) {
+  std::map<int, std::vector<std::size_t>> byRow;
+  for (std::size_t i = 0; i < work.changes.size(); ++i) byRow[work.changes[i].row].push_back(i);
+  std::size_t lost = 0;
+  for (const auto& [row, changes] : byRow) {
+    std::size_t from = 0;  // the first change that may be what is seen
+    bool floor = false;
+    for (std::size_t j = 0; j < changes.size(); ++j) {
+      if (changes[j] < acked && acknowledged[changes[j]]) {
+        from = j;
+        floor = true;
+      }
+    }
+    const auto found = seen.versions.find(row);
+    const int is = found == seen.versions.end() ? -1 : found->second;
+    bool allowed = !floor && is == -1;
+    for (std::size_t j = from; j < changes.size() && !allowed; ++j) allowed = work.changes[changes[j]].version == is;
+    if (!allowed) ++lost;
+  }
+  return lost;
+}
+
+std::string Key(const Files& files, const std::string& dbPath) {
+  std::string key;
+  for (const char* suffix : {"", "-journal"}) {
+    const auto found = files.find(dbPath + suffix);
+    key += found == files.end() ? std::string("-") : std::to_string(found->second.size()) + ":" + found->second;
+    key += '\0';
+  }
+  return key;
+}
+
+TEST(PowerCut, DatabaseHoldsEveryAcknowledgedRowAtEveryCut) {
+  const std::size_t cuts = powercut::CutsWanted(240);
+  const Workload work = MakeWorkload(std::max<std::size_t>(600, cuts / 2), 19);
+  ProgramFolder folder;
+  const std::string programFolder = fs::canonical(folder.path("")).string();
+  const std::string trace = folder.path("trace"), dbPath = programFolder + "/userdata.db";
+  for (const auto& [name, value] :
+       powercut::RecorderEnvironment(trace, {programFolder}, folder.LogPath("run"))) {
+    folder.SetEnvironment(name, value);
+  }
+  const ProgramRun run = folder.Wait(folder.Start(work.steps, Json::Value(), "run"), "run", 300);
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  const auto records = powercut::ReadTrace(trace);
+  const auto calls = powercut::LoggedCalls(records);
+  ASSERT_EQ(calls.size(), work.changes.size());
+  // Each call's result by its step; the first start ends at the first mark.
+  std::vector<bool> acknowledged;
+  std::vector<std::size_t> loggedAt;
+  Figures figures{"database"};
+  for (const auto& call : calls) {
+    acknowledged.push_back(call.result["value"].asBool());
+    loggedAt.push_back(call.record);
+    figures.acknowledged += call.result["value"].asBool() ? 1 : 0;
+  }
+  EXPECT_EQ(figures.acknowledged, calls.size()) << "every change should answer true";
+  std::size_t firstStart = 0;
+  while (firstStart < records.size() && records[firstStart].op != powercut::Op::Mark) ++firstStart;
+
+  // The states, each distinct one read once, on threads of their own.
+  struct Visit {
+    std::size_t acked;
+    std::size_t state;
+  };
+  std::vector<Visit> visits;
+  std::map<std::string, std::size_t> distinct;
+  std::vector<Files> unique;
+  powercut::WalkCuts(records, powercut::CutPoints(records, firstStart, cuts), 6, 19, [&](const powercut::Cut& cut) {
+    ++figures.cuts;
+    std::size_t acked = 0;
+    while (acked < loggedAt.size() && loggedAt[acked] < cut.syncedBefore) ++acked;
+    for (const CutState& state : cut.states) {
+      ++figures.states;
+      const auto [at, added] = distinct.emplace(Key(state.files, dbPath), unique.size());
+      if (added) {
+        Files kept;
+        for (const char* suffix : {"", "-journal"}) {
+          const auto found = state.files.find(dbPath + suffix);
+          if (found != state.files.end()) kept.insert(*found);
+        }
+        unique.push_back(std::move(kept));
+      }
+      visits.push_back({acked, at->second});
+    }
+  });
+  std::vector<DatabaseSeen> seen(unique.size());
+  {
+    TempDir scratch;
+    std::mutex taking;
+    std::size_t next = 0;
+    std::vector<std::thread> workers;
+    for (int w = 0; w < 6; ++w) {
+      workers.emplace_back([&, w] {
+        for (;;) {
+          std::size_t i;
+          {
+            std::lock_guard<std::mutex> hold(taking);
+            if (next == unique.size()) return;
+            i = next++;
+          }
+          seen[i] = ReadDatabase(unique[i], dbPath, scratch.file("w" + std::to_string(w)));
+          // Each worker's copy is its own: the names say where it came from.
+          if (!seen[i].fault.empty()) seen[i].fault += " (" + std::to_string(unique[i].size()) + " files)";
+        }
+      });
+    }
+    for (auto& worker : workers) worker.join();
+  }
+  for (const Visit& visit : visits) {
+    const DatabaseSeen& state = seen[visit.state];
+    if (!state.fault.empty()) {
+      ++figures.damaged;
+      ADD_FAILURE() << "damaged: " << state.fault;
+      continue;
+    }
+    const std::size_t lost = RowsLost(work, acknowledged, visit.acked, state);
+    figures.lost += lost;
+    EXPECT_EQ(lost, 0u) << "after " << visit.acked << " acknowledged calls";
+  }
+  figures.Report();
+  std::printf("  (%zu records, %zu of them in the first start, %zu distinct states)\n", records.size(), firstStart,
+              unique.size());
+  EXPECT_GE(figures.cuts, std::min<std::size_t>(cuts, 200));
+}
+
+}  // namespace
+}  // namespace vorlix::test
