@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <utility>
 
+#include "platform/durable_file.h"
 #include "platform/platform.h"
 
 namespace vorlix {
@@ -146,7 +147,10 @@ bool ReplacementFile::write(const std::string& bytes) {
 
 bool ReplacementFile::commit() {
   if (!file_) return false;
-  bool written = !failed_ && std::fflush(file_) == 0 && !std::ferror(file_);
+  // The temporary file's bytes reach the disk before its name replaces the
+  // target's: renamed first, a power cut could leave the target empty.
+  // Written in place, the file is synced as well before true is returned.
+  bool written = !failed_ && platform::FlushToDisk(file_) && !std::ferror(file_);
   // Asked while the file is open; a folder moved away makes the move below
   // fail, and the temporary is then found where the folder went.
   const std::string location = temporary_.empty() ? "" : platform::OpenFileLocation(file_, temporary_);

@@ -25,10 +25,11 @@ class ReplacementFile {
   bool open();
   // Writes all of `bytes`; false, and every later call too, once one fails.
   bool write(const std::string& bytes);
-  // Closes the temporary file and moves it over the target in one step
-  // (platform::MoveFileReplacing). False when a write, the close or the
-  // move failed; the temporary is then removed. In place: false when a
-  // write or the close failed.
+  // Syncs the temporary file, closes it and moves it over the target in one
+  // step that is on the disk when it returns (platform::MoveFileReplacing).
+  // False when a write, the sync, the close or the move failed; the
+  // temporary is then removed. In place: false when a write, the sync or the
+  // close failed.
   bool commit();
 
   // Empty while the target is written in place.

@@ -53,11 +53,6 @@ bool FileExists(const std::u16string& path);
 // same bytes on Windows; UTF-8 on Linux).
 std::string NativePathFromNarrow(const std::string& narrowPath);
 
-// Moves the file `from` over `to` in one step, replacing an existing `to`;
-// both in the C runtime's form (see NativePathFromNarrow). POSIX rename
-// replaces, the Windows C runtime's rename refuses an existing target.
-bool MoveFileReplacing(const std::string& from, const std::string& to);
-
 // Where the open `file`, opened as `openedAs`, lies now, in the same form:
 // on Linux its folder may have been moved since; empty when it has been
 // removed. Windows moves no folder that holds an open file: `openedAs`.

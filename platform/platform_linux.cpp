@@ -309,10 +309,6 @@ bool FileExists(const std::u16string& path) {
 
 std::string NativePathFromNarrow(const std::string& narrowPath) { return Utf16ToUtf8(NarrowToWide(narrowPath)); }
 
-bool MoveFileReplacing(const std::string& from, const std::string& to) {
-  return std::rename(from.c_str(), to.c_str()) == 0;
-}
-
 std::string OpenFileLocation(std::FILE* file, const std::string& openedAs) {
   const int fd = fileno(file);
   struct stat info {};

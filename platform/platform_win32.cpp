@@ -193,11 +193,6 @@ bool FileExists(const std::u16string& path) { return PathFileExistsW(Wide(path))
 
 std::string NativePathFromNarrow(const std::string& narrowPath) { return narrowPath; }
 
-bool MoveFileReplacing(const std::string& from, const std::string& to) {
-  // The C runtime takes narrow paths in the ANSI code page; so does this.
-  return MoveFileExW(Wide(NarrowToWide(from)), Wide(NarrowToWide(to)), MOVEFILE_REPLACE_EXISTING) != FALSE;
-}
-
 std::string OpenFileLocation(std::FILE*, const std::string& openedAs) { return openedAs; }
 
 // The program runs elevated, so its folder can be written also when it is

@@ -12,6 +12,7 @@
 #include <random>
 #include <string>
 
+#include "platform/durable_file.h"
 #include "platform/utf.h"
 #include "tests/support/stdout_capture.h"
 #include "tests/support/temp_dir.h"

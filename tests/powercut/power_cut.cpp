@@ -61,6 +61,10 @@ std::vector<std::size_t> CutPoints(const std::vector<Record>& trace, std::size_t
 void WalkCuts(const std::vector<Record>& trace, const std::vector<std::size_t>& points, int subsets,
               std::uint32_t seed, const std::function<void(const Cut&)>& visit) {
   DiskModel model;
+  // A file first met part-way was there, unchanged, from the start.
+  for (const Record& record : trace) {
+    if (record.op == Op::Init) model.Apply(record);
+  }
   std::mt19937 random(seed);
   std::size_t next = 0, syncedBefore = 0;
   for (std::size_t k = 0; k <= trace.size() && next < points.size(); ++k) {
@@ -69,7 +73,7 @@ void WalkCuts(const std::vector<Record>& trace, const std::vector<std::size_t>& 
       ++next;
     }
     if (k == trace.size()) break;
-    model.Apply(trace[k]);
+    if (trace[k].op != Op::Init) model.Apply(trace[k]);
     if (trace[k].op == Op::FileSync || trace[k].op == Op::FolderSync) syncedBefore = k;
   }
 }

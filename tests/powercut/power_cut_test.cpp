@@ -80,7 +80,16 @@ TEST_P(Replacing, TargetIsTheOldFileOrTheWholeNewOne) {
                                                          : found == state.files.end();
                          const bool whole = found != state.files.end() && found->second == after;
                          const bool finished = cut.at == records.size() && state.kind == "synced only";
-                         if (!(finished ? whole : old || whole)) ++damaged;
+                         if (!(finished ? whole : old || whole)) {
+                           ++damaged;
+                           if (!c.damageExpected) {
+                             ADD_FAILURE() << "cut after " << cut.at << " of " << records.size() << " records, "
+                                           << state.kind << ": target holds "
+                                           << (found == state.files.end() ? std::string("no file")
+                                                                          : std::to_string(found->second.size()) +
+                                                                                " bytes");
+                           }
+                         }
                        }
                      });
   figures.damaged = damaged;

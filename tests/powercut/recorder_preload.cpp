@@ -158,13 +158,17 @@ std::uint32_t Known(const std::string& path) {
   return file;
 }
 
+// A stream may be open for writing only: its file is read through a
+// descriptor of its own.
+std::string ReadOpen(int fd) { return ReadPath("/proc/self/fd/" + std::to_string(fd)); }
+
 // What a stream's writes put in its file since it was last read.
 void CatchUp(int fd) {
   auto open = R().fds.find(fd);
   if (open == R().fds.end() || !open->second.file) return;
   const std::uint32_t file = open->second.file;
   std::string& before = R().shadow[file];
-  const std::string now = ReadAll(fd);
+  const std::string now = ReadOpen(fd);
   if (now.size() < before.size()) {
     Emit(Op::Truncate, file, now.size(), {}, nullptr, 0);
     before.resize(now.size());
@@ -268,7 +272,7 @@ FILE* OpenStream(const char* path, const char* mode, FILE* (*real)(const char*, 
     const auto open = R().fds.find(fd);
     if (open != R().fds.end() && open->second.file) {
       R().streams[stream] = fd;
-      R().shadow[open->second.file] = ReadAll(fd);
+      R().shadow[open->second.file] = ReadOpen(fd);
     }
   }
   return stream;
