@@ -79,6 +79,15 @@ bool OpenUserDatabaseAt(const std::string& path) { return OpenUserDatabaseAs(Acc
 bool OpenUserDatabaseAs(const std::string& userName, const std::string& path) {
   try {
     userDb.open(path.c_str(), dbPassphrase.c_str());
+    // The rollback journal (DELETE mode) commits a transaction by removing
+    // the journal; only EXTRA syncs the folder after that, so that a power
+    // cut soon after cannot bring the journal back and undo a change the
+    // page was told was stored. Every commit is synced before it returns.
+    userDb.execCommand("PRAGMA synchronous=EXTRA");
+    // The schema and its first row in one transaction: a cut part-way
+    // through the first start must not leave configs without its row,
+    // which no later start would add.
+    userDb.execCommand("BEGIN");
     if (TableExists("configs")) {
       SQLite3Statement update = userDb.prepare("UPDATE configs SET user_name=?");
       update.bindText(1, userName.c_str());
@@ -99,9 +108,15 @@ bool OpenUserDatabaseAs(const std::string& userName, const std::string& path) {
       } catch (const SQLite3Exception&) {
       }
     }
+    userDb.execCommand("COMMIT");
     return true;
   } catch (const SQLite3Exception& e) {
     RecordDatabaseError("open database error:", e);
+    try {
+      userDb.execCommand("ROLLBACK");
+    } catch (const SQLite3Exception&) {
+      // No transaction was open (the open itself failed), or it is gone.
+    }
     return false;
   }
 }

@@ -215,12 +215,11 @@ DatabaseSeen ReadDatabase(const Files& files, const std::string& dbPath, const s
   if (fault.empty()) {
     const auto tables = Rows(handle, "SELECT name FROM sqlite_master WHERE type='table' ORDER BY name", fault);
     const std::set<std::string> names(tables.begin(), tables.end());
+    // The next start makes a missing table, but never the first row of
+    // configs when its table is there.
     if (names.count("configs")) {
       const auto configs = Rows(handle, "SELECT count(*) FROM configs", fault);
       if (fault.empty() && configs.at(0) != "1") fault = "configs holds " + configs.at(0) + " rows";
-      if (!names.count("records")) fault = "configs without records";
-    } else if (!names.empty()) {
-      fault = "records without configs";
     }
     if (fault.empty() && names.count("records")) {
       for (const std::string& row :
@@ -238,7 +237,7 @@ DatabaseSeen ReadDatabase(const Files& files, const std::string& dbPath, const s
 // The rows a state must hold: each row's last change acknowledged before
 // the cut's last sync, or any change made after that one.
 std::size_t RowsLost(const Workload& work, const std::vector<bool>& acknowledged, std::size_t acked,
-                     const DatabaseSeen& seen) {
+                     const DatabaseSeen& seen, std::string& first) {
   std::map<int, std::vector<std::size_t>> byRow;
   for (std::size_t i = 0; i < work.changes.size(); ++i) byRow[work.changes[i].row].push_back(i);
   std::size_t lost = 0;
@@ -255,7 +254,10 @@ std::size_t RowsLost(const Workload& work, const std::vector<bool>& acknowledged
     const int is = found == seen.versions.end() ? -1 : found->second;
     bool allowed = !floor && is == -1;
     for (std::size_t j = from; j < changes.size() && !allowed; ++j) allowed = work.changes[changes[j]].version == is;
-    if (!allowed) ++lost;
+    if (!allowed && lost++ == 0) {
+      first = "row " + std::to_string(row) + " reads " + std::to_string(is) + ", acknowledged " +
+              (floor ? std::to_string(work.changes[changes[from]].version) : std::string("nothing"));
+    }
   }
   return lost;
 }
@@ -302,6 +304,7 @@ TEST(PowerCut, DatabaseHoldsEveryAcknowledgedRowAtEveryCut) {
   struct Visit {
     std::size_t acked;
     std::size_t state;
+    std::string where;  // the cut and the kind of state, for the failure
   };
   std::vector<Visit> visits;
   std::map<std::string, std::size_t> distinct;
@@ -321,7 +324,7 @@ TEST(PowerCut, DatabaseHoldsEveryAcknowledgedRowAtEveryCut) {
         }
         unique.push_back(std::move(kept));
       }
-      visits.push_back({acked, at->second});
+      visits.push_back({acked, at->second, "cut after " + std::to_string(cut.at) + " records, " + state.kind});
     }
   });
   std::vector<DatabaseSeen> seen(unique.size());
@@ -340,8 +343,6 @@ TEST(PowerCut, DatabaseHoldsEveryAcknowledgedRowAtEveryCut) {
             i = next++;
           }
           seen[i] = ReadDatabase(unique[i], dbPath, scratch.file("w" + std::to_string(w)));
-          // Each worker's copy is its own: the names say where it came from.
-          if (!seen[i].fault.empty()) seen[i].fault += " (" + std::to_string(unique[i].size()) + " files)";
         }
       });
     }
@@ -351,12 +352,13 @@ TEST(PowerCut, DatabaseHoldsEveryAcknowledgedRowAtEveryCut) {
     const DatabaseSeen& state = seen[visit.state];
     if (!state.fault.empty()) {
       ++figures.damaged;
-      ADD_FAILURE() << "damaged: " << state.fault;
+      ADD_FAILURE() << "damaged: " << state.fault << ", " << visit.where;
       continue;
     }
-    const std::size_t lost = RowsLost(work, acknowledged, visit.acked, state);
+    std::string first;
+    const std::size_t lost = RowsLost(work, acknowledged, visit.acked, state, first);
     figures.lost += lost;
-    EXPECT_EQ(lost, 0u) << "after " << visit.acked << " acknowledged calls";
+    EXPECT_EQ(lost, 0u) << first << "; " << visit.where << ", " << visit.acked << " calls acknowledged before its last sync";
   }
   figures.Report();
   std::printf("  (%zu records, %zu of them in the first start, %zu distinct states)\n", records.size(), firstStart,
