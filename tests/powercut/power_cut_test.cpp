@@ -6,6 +6,9 @@
 
 #include "db/sqlite3_internal.h"  // SQLCipher's header with sqlite3_key
 
+#include <signal.h>
+
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -364,6 +367,75 @@ TEST(PowerCut, DatabaseHoldsEveryAcknowledgedRowAtEveryCut) {
   std::printf("  (%zu records, %zu of them in the first start, %zu distinct states)\n", records.size(), firstStart,
               unique.size());
   EXPECT_GE(figures.cuts, std::min<std::size_t>(cuts, 200));
+}
+
+
+// ---- Kills -----------------------------------------------------------------
+
+std::string ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A kill keeps the kernel's page cache: whatever a commit wrote is there.
+// The program is killed at random points of a run that inserts as fast as
+// it can, the first kill inside the first start; every insert the probe
+// logged as true before the kill must be in the file, and the file whole.
+TEST(Kills, ProbeEngineKilledAtRandomPointsKeepsEveryAcknowledgedRow) {
+  const int kills = static_cast<int>(std::max<std::size_t>(8, powercut::CutsWanted(0) / 250));
+  ProgramFolder folder;
+  std::mt19937 random(19);
+  Workload all;
+  std::vector<bool> acknowledged;  // over all runs: a row once answered true stays
+  Figures figures{"kills, probe engine"};
+  for (int k = 0; k < kills; ++k) {
+    Json::Value steps(Json::arrayValue);
+    const std::size_t first = all.changes.size();
+    for (int i = 0; i < 4000; ++i) {
+      const int row = static_cast<int>(all.changes.size());
+      steps.append(Call("jsTableInsert", {"records", "{\"errstr\":\"r" + std::to_string(row) +
+                                                         "\",\"totalnum\":0,\"typedesc\":\"powercut\"}"}));
+      all.changes.push_back({row, 0});
+    }
+    const std::string tag = "kill" + std::to_string(k);
+    const int pid = folder.Start(steps, Json::Value(), tag);
+    // The first kill lands inside the first start.
+    const int wait = k == 0 ? 30 + static_cast<int>(random() % 50) : 300 + static_cast<int>(random() % 1500);
+    std::this_thread::sleep_for(std::chrono::milliseconds(wait));
+    kill(pid, SIGKILL);
+    const ProgramRun run = folder.Wait(pid, tag, 60);
+    acknowledged.resize(all.changes.size(), false);
+    std::size_t answered = 0;
+    for (const Json::Value& event : run.Events("call")) {
+      if (event["result"]["value"].asBool()) acknowledged[first + answered] = true;
+      ++answered;
+    }
+    figures.acknowledged += answered;
+    ++figures.cuts;
+    ++figures.states;
+    Files files;
+    for (const char* suffix : {"", "-journal"}) {
+      if (fs::exists(folder.dbPath() + suffix)) files[folder.dbPath() + suffix] = ReadBytes(folder.dbPath() + suffix);
+    }
+    TempDir scratch;
+    const DatabaseSeen seen = ReadDatabase(files, folder.dbPath(), scratch.file("db"));
+    if (!seen.fault.empty()) {
+      ++figures.damaged;
+      ADD_FAILURE() << "kill " << k << ": " << seen.fault;
+      continue;
+    }
+    // Unanswered inserts may or may not be there; a later run never
+    // repeats them, so each is taken as it is found.
+    std::string lost;
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < all.changes.size(); ++i) {
+      const bool there = seen.versions.count(static_cast<int>(i)) != 0;
+      if (acknowledged[i] && !there && count++ == 0) lost = "row " + std::to_string(i);
+    }
+    figures.lost += count;
+    EXPECT_EQ(count, 0u) << "kill " << k << " after " << wait << " ms lost " << lost;
+  }
+  figures.Report();
 }
 
 }  // namespace
