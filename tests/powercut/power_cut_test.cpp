@@ -20,8 +20,10 @@
 
 #include "db/user_database.h"
 #include "tests/e2e/program_harness.h"
+#include "tests/powercut/cipher_pages.h"
 #include "tests/powercut/power_cut.h"
 #include "tests/support/program_process.h"
+#include "tests/support/sqlcipher_shell.h"
 #include "tests/support/temp_dir.h"
 
 namespace vorlix::test {
@@ -36,6 +38,11 @@ std::string Folder(const TempDir& dir) { return fs::canonical(dir.file("")).stri
 
 void WriteFile(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 std::string Shell(const std::map<std::string, std::string>& environment) {
@@ -112,6 +119,23 @@ const ReplaceCase kReplaceCases[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Table, Replacing, ::testing::ValuesIn(kReplaceCases),
                          [](const ::testing::TestParamInfo<ReplaceCase>& param) { return std::string(param.param.name); });
+
+// ---- The page check standing in for cipher_integrity_check ----------------
+
+TEST(CipherPages, HoldForAWholeFileAndFindAChangedByte) {
+  TempDir dir;
+  const std::string db = dir.file("userdata.db");
+  bool ok = false;
+  SqlcipherShell(db, dbPassphrase, "CREATE TABLE t(a); INSERT INTO t VALUES (randomblob(3000));", &ok);
+  ASSERT_TRUE(ok);
+  EXPECT_EQ(powercut::CipherPagesFault(db, dbPassphrase), "");
+  EXPECT_NE(powercut::CipherPagesFault(db, dbPassphrase + "x"), "");
+  std::string bytes = ReadBytes(db);
+  ASSERT_GE(bytes.size(), 3u * 1024);
+  bytes[1024 + 100] = static_cast<char>(bytes[1024 + 100] ^ 1);
+  WriteFile(db, bytes);
+  EXPECT_EQ(powercut::CipherPagesFault(db, dbPassphrase), "page 2 fails its HMAC");
+}
 
 // ---- The user database ----------------------------------------------------
 
@@ -208,9 +232,8 @@ DatabaseSeen ReadDatabase(const Files& files, const std::string& dbPath, const s
     if (fault.empty() && (check.size() != 1 || check[0] != "ok")) fault = "integrity_check: " + check.at(0);
   }
   if (fault.empty()) {
-    // Reads every page and checks its HMAC where the library knows the
-    // pragma; this SQLCipher gives no rows, and every page read above has
-    // had its HMAC checked.
+    // This SQLCipher does not know the pragma and gives no rows; the same
+    // check of every page's HMAC is made below, once the file is closed.
     for (const std::string& row : Rows(handle, "PRAGMA cipher_integrity_check", fault)) {
       if (row != "ok") fault = "cipher_integrity_check: " + row;
     }
@@ -234,6 +257,7 @@ DatabaseSeen ReadDatabase(const Files& files, const std::string& dbPath, const s
   }
   if (seen.fault.empty()) seen.fault = fault;
   sqlite3_close(handle);
+  if (seen.fault.empty()) seen.fault = powercut::CipherPagesFault(scratch + "/userdata.db", dbPassphrase);
   return seen;
 }
 
@@ -370,12 +394,81 @@ TEST(PowerCut, DatabaseHoldsEveryAcknowledgedRowAtEveryCut) {
 }
 
 
-// ---- Kills -----------------------------------------------------------------
+// ---- The export, through the program ---------------------------------------
 
-std::string ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+// Two exports, the first where no file is and the second over it, with rows
+// added between: at every cut the target is no file or one whole export,
+// and once an export has answered true and a sync has followed, that one or
+// a later one.
+TEST(PowerCut, ExportIsAWholeExportAtEveryCut) {
+  ProgramFolder folder;
+  TempDir exports;
+  const std::string exportFolder = Folder(exports), target = exportFolder + "/history.csv";
+  Json::Value steps(Json::arrayValue);
+  for (int round = 0; round < 2; ++round) {
+    for (int i = 0; i < 150; ++i) {
+      steps.append(Call("jsTableInsert", {"records", "{\"errstr\":\"e" + std::to_string(round * 1000 + i) +
+                                                         "\",\"totalnum\":" + std::to_string(i) +
+                                                         ",\"typedesc\":\"export\"}"}));
+    }
+    steps.append(Call("exportCsv", {target}));
+  }
+  const std::string trace = folder.path("trace");
+  for (const auto& [name, value] : powercut::RecorderEnvironment(trace, {exportFolder}, folder.LogPath("run"))) {
+    folder.SetEnvironment(name, value);
+  }
+  const ProgramRun run = folder.Wait(folder.Start(steps, Json::Value(), "run"), "run", 120);
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  ASSERT_EQ(run.Result("exportCsv", 0)["value"], true);
+  ASSERT_EQ(run.Result("exportCsv", 1)["value"], true);
+  const auto records = powercut::ReadTrace(trace);
+
+  // The whole exports, as each rename put them in place, and where each
+  // answered.
+  std::vector<std::string> versions;
+  {
+    powercut::DiskModel model;
+    for (const auto& record : records) {
+      model.Apply(record);
+      if (record.op == powercut::Op::Rename && record.data == target) versions.push_back(model.Current()[target]);
+    }
+  }
+  ASSERT_EQ(versions.size(), 2u);
+  EXPECT_GT(versions[1].size(), versions[0].size());
+  std::vector<std::size_t> answeredAt;
+  for (const auto& call : powercut::LoggedCalls(records)) {
+    if (call.name == "exportCsv") answeredAt.push_back(call.record);
+  }
+  ASSERT_EQ(answeredAt.size(), 2u);
+
+  Figures figures{"export"};
+  figures.acknowledged = 2;
+  powercut::WalkCuts(records, powercut::CutPoints(records, records.size(), 0), 8, 19, [&](const powercut::Cut& cut) {
+    ++figures.cuts;
+    std::size_t floor = 0;  // exports acknowledged before the cut's last sync
+    while (floor < answeredAt.size() && answeredAt[floor] < cut.syncedBefore) ++floor;
+    for (const CutState& state : cut.states) {
+      ++figures.states;
+      const auto found = state.files.find(target);
+      int is = -1;  // no file
+      for (std::size_t v = 0; v < versions.size() && found != state.files.end(); ++v) {
+        if (found->second == versions[v]) is = static_cast<int>(v);
+      }
+      if (found != state.files.end() && is < 0) {
+        ++figures.damaged;
+        ADD_FAILURE() << "cut after " << cut.at << " records, " << state.kind << ": the target holds "
+                      << found->second.size() << " bytes, no whole export";
+      } else if (is + 1 < static_cast<int>(floor)) {
+        ++figures.lost;
+        ADD_FAILURE() << "cut after " << cut.at << " records, " << state.kind << ": export " << floor
+                      << " was acknowledged, the target holds " << (is < 0 ? "no file" : "export " + std::to_string(is + 1));
+      }
+    }
+  });
+  figures.Report();
 }
+
+// ---- Kills -----------------------------------------------------------------
 
 // A kill keeps the kernel's page cache: whatever a commit wrote is there.
 // The program is killed at random points of a run that inserts as fast as

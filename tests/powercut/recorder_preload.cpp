@@ -300,38 +300,22 @@ void Synced(int fd) {
 
 extern "C" {
 
-int open(const char* path, int flags, ...) {
-  va_list args;
-  va_start(args, flags);
-  const mode_t mode = ModeOf(flags, args);
-  va_end(args);
-  static auto real = Next<OpenAtFn>("openat");
-  return OpenAt(AT_FDCWD, path, flags, mode, real);
-}
-int open64(const char* path, int flags, ...) {
-  va_list args;
-  va_start(args, flags);
-  const mode_t mode = ModeOf(flags, args);
-  va_end(args);
-  static auto real = Next<OpenAtFn>("openat");
-  return OpenAt(AT_FDCWD, path, flags, mode, real);
-}
-int openat(int dirfd, const char* path, int flags, ...) {
-  va_list args;
-  va_start(args, flags);
-  const mode_t mode = ModeOf(flags, args);
-  va_end(args);
-  static auto real = Next<OpenAtFn>("openat");
-  return OpenAt(dirfd, path, flags, mode, real);
-}
-int openat64(int dirfd, const char* path, int flags, ...) {
-  va_list args;
-  va_start(args, flags);
-  const mode_t mode = ModeOf(flags, args);
-  va_end(args);
-  static auto real = Next<OpenAtFn>("openat");
-  return OpenAt(dirfd, path, flags, mode, real);
-}
+// Every spelling of open: the mode follows the flags only with O_CREAT or
+// O_TMPFILE.
+#define POWERCUT_OPEN_BODY(dirfd)                \
+  {                                              \
+    va_list args;                                \
+    va_start(args, flags);                       \
+    const mode_t mode = ModeOf(flags, args);     \
+    va_end(args);                                \
+    static auto real = Next<OpenAtFn>("openat"); \
+    return OpenAt(dirfd, path, flags, mode, real); \
+  }
+int open(const char* path, int flags, ...) POWERCUT_OPEN_BODY(AT_FDCWD)
+int open64(const char* path, int flags, ...) POWERCUT_OPEN_BODY(AT_FDCWD)
+int openat(int dirfd, const char* path, int flags, ...) POWERCUT_OPEN_BODY(dirfd)
+int openat64(int dirfd, const char* path, int flags, ...) POWERCUT_OPEN_BODY(dirfd)
+
 int __open_2(const char* path, int flags) {
   static auto real = Next<OpenAtFn>("openat");
   return OpenAt(AT_FDCWD, path, flags, 0, real);

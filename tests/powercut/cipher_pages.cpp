@@ -1,0 +1,70 @@
+#include "tests/powercut/cipher_pages.h"
+
+#include <openssl/evp.h>
+#include <openssl/hmac.h>
+
+#include <algorithm>
+#include <array>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <mutex>
+
+namespace vorlix::powercut {
+namespace {
+
+constexpr std::size_t kPage = 1024, kReserve = 48, kIv = 16, kHmac = 20, kSalt = 16, kKey = 32;
+constexpr int kKdfIterations = 64000, kHmacKdfIterations = 2;
+constexpr unsigned char kHmacSaltMask = 0x3a;
+
+using Key = std::array<unsigned char, kKey>;
+
+// The HMAC key for a salt; the derivation is slow, and one file keeps its
+// salt for life.
+Key HmacKey(const std::string& salt, const std::string& passphrase) {
+  static std::mutex lock;
+  static std::map<std::string, Key> known;
+  std::lock_guard<std::mutex> hold(lock);
+  const auto found = known.find(passphrase + '\0' + salt);
+  if (found != known.end()) return found->second;
+  Key key{}, hmacKey{};
+  const auto* saltBytes = reinterpret_cast<const unsigned char*>(salt.data());
+  PKCS5_PBKDF2_HMAC_SHA1(passphrase.data(), static_cast<int>(passphrase.size()), saltBytes, kSalt, kKdfIterations,
+                         kKey, key.data());
+  std::array<unsigned char, kSalt> hmacSalt{};
+  for (std::size_t i = 0; i < kSalt; ++i) hmacSalt[i] = saltBytes[i] ^ kHmacSaltMask;
+  PKCS5_PBKDF2_HMAC_SHA1(reinterpret_cast<const char*>(key.data()), kKey, hmacSalt.data(), kSalt, kHmacKdfIterations,
+                         kKey, hmacKey.data());
+  return known[passphrase + '\0' + salt] = hmacKey;
+}
+
+}  // namespace
+
+std::string CipherPagesFault(const std::string& path, const std::string& passphrase) {
+  std::ifstream in(path, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (bytes.empty()) return {};
+  if (bytes.size() % kPage != 0) return "the file's size is no whole number of pages";
+  const Key key = HmacKey(bytes.substr(0, kSalt), passphrase);
+  for (std::size_t page = 0; page * kPage < bytes.size(); ++page) {
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data()) + page * kPage;
+    // The first page's salt is outside its ciphertext.
+    const std::size_t from = page == 0 ? kSalt : 0, to = kPage - kReserve + kIv;
+    const std::uint32_t number = static_cast<std::uint32_t>(page + 1);
+    const unsigned char numberBytes[4] = {static_cast<unsigned char>(number), static_cast<unsigned char>(number >> 8),
+                                          static_cast<unsigned char>(number >> 16),
+                                          static_cast<unsigned char>(number >> 24)};
+    std::string input(reinterpret_cast<const char*>(data + from), to - from);
+    input.append(reinterpret_cast<const char*>(numberBytes), sizeof numberBytes);
+    unsigned char mac[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    HMAC(EVP_sha1(), key.data(), kKey, reinterpret_cast<const unsigned char*>(input.data()), input.size(), mac,
+         &length);
+    if (length != kHmac || !std::equal(mac, mac + kHmac, data + to)) {
+      return "page " + std::to_string(page + 1) + " fails its HMAC";
+    }
+  }
+  return {};
+}
+
+}  // namespace vorlix::powercut
