@@ -1,11 +1,11 @@
 // fsync of the file, then of the folder its new name is in.
-#include "platform/durable_file.h"
-
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+
+#include "platform/durable_file.h"
 
 namespace platform {
 namespace {

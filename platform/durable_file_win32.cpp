@@ -1,9 +1,8 @@
 // FlushFileBuffers through the C runtime's _commit; a write-through move.
-#include "platform/durable_file.h"
-
-#include <windows.h>
 #include <io.h>
+#include <windows.h>
 
+#include "platform/durable_file.h"
 #include "platform/platform.h"
 
 namespace platform {
@@ -19,7 +18,8 @@ bool FlushToDisk(std::FILE* file) {
 bool MoveFileReplacing(const std::string& from, const std::string& to) {
   // The C runtime takes narrow paths in the ANSI code page; so does this.
   const std::u16string source = NarrowToWide(from), target = NarrowToWide(to);
-  return MoveFileExW(reinterpret_cast<const wchar_t*>(source.c_str()), reinterpret_cast<const wchar_t*>(target.c_str()),
+  return MoveFileExW(reinterpret_cast<const wchar_t*>(source.c_str()),
+                     reinterpret_cast<const wchar_t*>(target.c_str()),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != FALSE;
 }
 

@@ -29,12 +29,12 @@ Key HmacKey(const std::string& salt, const std::string& passphrase) {
   if (found != known.end()) return found->second;
   Key key{}, hmacKey{};
   const auto* saltBytes = reinterpret_cast<const unsigned char*>(salt.data());
-  PKCS5_PBKDF2_HMAC_SHA1(passphrase.data(), static_cast<int>(passphrase.size()), saltBytes, kSalt, kKdfIterations,
-                         kKey, key.data());
+  PKCS5_PBKDF2_HMAC_SHA1(passphrase.data(), static_cast<int>(passphrase.size()), saltBytes, kSalt,
+                         kKdfIterations, kKey, key.data());
   std::array<unsigned char, kSalt> hmacSalt{};
   for (std::size_t i = 0; i < kSalt; ++i) hmacSalt[i] = saltBytes[i] ^ kHmacSaltMask;
-  PKCS5_PBKDF2_HMAC_SHA1(reinterpret_cast<const char*>(key.data()), kKey, hmacSalt.data(), kSalt, kHmacKdfIterations,
-                         kKey, hmacKey.data());
+  PKCS5_PBKDF2_HMAC_SHA1(reinterpret_cast<const char*>(key.data()), kKey, hmacSalt.data(), kSalt,
+                         kHmacKdfIterations, kKey, hmacKey.data());
   return known[passphrase + '\0' + salt] = hmacKey;
 }
 
@@ -51,15 +51,15 @@ std::string CipherPagesFault(const std::string& path, const std::string& passphr
     // The first page's salt is outside its ciphertext.
     const std::size_t from = page == 0 ? kSalt : 0, to = kPage - kReserve + kIv;
     const std::uint32_t number = static_cast<std::uint32_t>(page + 1);
-    const unsigned char numberBytes[4] = {static_cast<unsigned char>(number), static_cast<unsigned char>(number >> 8),
-                                          static_cast<unsigned char>(number >> 16),
-                                          static_cast<unsigned char>(number >> 24)};
+    const unsigned char numberBytes[4] = {
+        static_cast<unsigned char>(number), static_cast<unsigned char>(number >> 8),
+        static_cast<unsigned char>(number >> 16), static_cast<unsigned char>(number >> 24)};
     std::string input(reinterpret_cast<const char*>(data + from), to - from);
     input.append(reinterpret_cast<const char*>(numberBytes), sizeof numberBytes);
     unsigned char mac[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
-    HMAC(EVP_sha1(), key.data(), kKey, reinterpret_cast<const unsigned char*>(input.data()), input.size(), mac,
-         &length);
+    HMAC(EVP_sha1(), key.data(), kKey, reinterpret_cast<const unsigned char*>(input.data()), input.size(),
+         mac, &length);
     if (length != kHmac || !std::equal(mac, mac + kHmac, data + to)) {
       return "page " + std::to_string(page + 1) + " fails its HMAC";
     }

@@ -106,11 +106,10 @@ void DiskModel::Apply(const Record& record) {
       for (const auto& [path, file] : names_) {
         if (FolderOf(path) == record.path) durableNames_[path] = file;
       }
-      pending_.erase(std::remove_if(pending_.begin(), pending_.end(),
-                                    [&](const Record& r) {
-                                      return IsName(r.op) && FolderOf(r.path) == record.path;
-                                    }),
-                     pending_.end());
+      pending_.erase(
+          std::remove_if(pending_.begin(), pending_.end(),
+                         [&](const Record& r) { return IsName(r.op) && FolderOf(r.path) == record.path; }),
+          pending_.end());
       return;
     }
     case Op::Mark:
@@ -198,7 +197,8 @@ std::vector<CutState> DiskModel::States(std::mt19937& random, int subsets) const
         if (names > 0) --names;
       } else {
         keep[i].kept = random() % 2 == 0;
-        if (keep[i].kept && pending_[i].op == Op::Write && random() % 4 == 0) keep[i].sectors = torn(pending_[i]);
+        if (keep[i].kept && pending_[i].op == Op::Write && random() % 4 == 0)
+          keep[i].sectors = torn(pending_[i]);
       }
     }
     states.push_back(Build("random subset", keep));

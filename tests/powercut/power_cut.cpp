@@ -54,7 +54,8 @@ std::vector<std::size_t> CutPoints(const std::vector<Record>& trace, std::size_t
   };
   for (std::size_t k = 0; k <= std::min(dense, trace.size()); ++k) add(k);
   const std::size_t rest = trace.size() - std::min(dense, trace.size());
-  for (std::size_t i = 1; i <= spread && rest > 0; ++i) add(std::min(dense, trace.size()) + rest * i / spread);
+  for (std::size_t i = 1; i <= spread && rest > 0; ++i)
+    add(std::min(dense, trace.size()) + rest * i / spread);
   return {points.begin(), points.end()};
 }
 

@@ -2,10 +2,9 @@
 // the user database under a page writing as fast as it can (from the first
 // start on), and the export. Each cut's states must hold what was
 // acknowledged before the last sync that preceded it, and nothing damaged.
+#include "tests/powercut/power_cut.h"
+
 #include <gtest/gtest.h>
-
-#include "db/sqlite3_internal.h"  // SQLCipher's header with sqlite3_key
-
 #include <signal.h>
 
 #include <chrono>
@@ -18,10 +17,10 @@
 #include <set>
 #include <thread>
 
+#include "db/sqlite3_internal.h"  // SQLCipher's header with sqlite3_key
 #include "db/user_database.h"
 #include "tests/e2e/program_harness.h"
 #include "tests/powercut/cipher_pages.h"
-#include "tests/powercut/power_cut.h"
 #include "tests/support/program_process.h"
 #include "tests/support/sqlcipher_shell.h"
 #include "tests/support/temp_dir.h"
@@ -31,8 +30,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using powercut::CutState;
-using powercut::Files;
 using powercut::Figures;
+using powercut::Files;
 
 std::string Folder(const TempDir& dir) { return fs::canonical(dir.file("")).string(); }
 
@@ -80,28 +79,27 @@ TEST_P(Replacing, TargetIsTheOldFileOrTheWholeNewOne) {
   const auto records = powercut::ReadTrace(trace);
   Figures figures{std::string("replace, ") + c.name};
   std::size_t damaged = 0;
-  powercut::WalkCuts(records, powercut::CutPoints(records, records.size(), 0), 8, 19,
-                     [&](const powercut::Cut& cut) {
-                       ++figures.cuts;
-                       for (const CutState& state : cut.states) {
-                         ++figures.states;
-                         const auto found = state.files.find(target);
-                         const bool old = c.targetExists ? found != state.files.end() && found->second == before
-                                                         : found == state.files.end();
-                         const bool whole = found != state.files.end() && found->second == after;
-                         const bool finished = cut.at == records.size() && state.kind == "synced only";
-                         if (!(finished ? whole : old || whole)) {
-                           ++damaged;
-                           if (!c.damageExpected) {
-                             ADD_FAILURE() << "cut after " << cut.at << " of " << records.size() << " records, "
-                                           << state.kind << ": target holds "
-                                           << (found == state.files.end() ? std::string("no file")
-                                                                          : std::to_string(found->second.size()) +
-                                                                                " bytes");
-                           }
-                         }
-                       }
-                     });
+  powercut::WalkCuts(
+      records, powercut::CutPoints(records, records.size(), 0), 8, 19, [&](const powercut::Cut& cut) {
+        ++figures.cuts;
+        for (const CutState& state : cut.states) {
+          ++figures.states;
+          const auto found = state.files.find(target);
+          const bool old = c.targetExists ? found != state.files.end() && found->second == before
+                                          : found == state.files.end();
+          const bool whole = found != state.files.end() && found->second == after;
+          const bool finished = cut.at == records.size() && state.kind == "synced only";
+          if (!(finished ? whole : old || whole)) {
+            ++damaged;
+            if (!c.damageExpected) {
+              ADD_FAILURE() << "cut after " << cut.at << " of " << records.size() << " records, "
+                            << state.kind << ": target holds "
+                            << (found == state.files.end() ? std::string("no file")
+                                                           : std::to_string(found->second.size()) + " bytes");
+            }
+          }
+        }
+      });
   figures.damaged = damaged;
   figures.Report();
   if (c.damageExpected) {
@@ -118,7 +116,9 @@ const ReplaceCase kReplaceCases[] = {
     {"ExportsReplacementOverNone", "replacement", false, false},
 };
 INSTANTIATE_TEST_SUITE_P(Table, Replacing, ::testing::ValuesIn(kReplaceCases),
-                         [](const ::testing::TestParamInfo<ReplaceCase>& param) { return std::string(param.param.name); });
+                         [](const ::testing::TestParamInfo<ReplaceCase>& param) {
+                           return std::string(param.param.name);
+                         });
 
 // ---- The page check standing in for cipher_integrity_check ----------------
 
@@ -164,8 +164,9 @@ Workload MakeWorkload(std::size_t calls, std::uint32_t seed) {
       const int row = rows++;
       live.push_back(row);
       versions[row] = 0;
-      work.steps.append(Call("jsTableInsert", {"records", "{\"errstr\":\"r" + std::to_string(row) +
-                                                             "\",\"totalnum\":0,\"typedesc\":\"powercut\"}"}));
+      work.steps.append(
+          Call("jsTableInsert", {"records", "{\"errstr\":\"r" + std::to_string(row) +
+                                                "\",\"totalnum\":0,\"typedesc\":\"powercut\"}"}));
       work.changes.push_back({row, 0});
       continue;
     }
@@ -174,7 +175,8 @@ Workload MakeWorkload(std::size_t calls, std::uint32_t seed) {
     const std::string where = "errstr='r" + std::to_string(row) + "'";
     if (pick < 85) {
       const int version = ++versions[row];
-      work.steps.append(Call("jsTableUpdate", {"records", "{\"totalnum\":" + std::to_string(version) + "}", where}));
+      work.steps.append(
+          Call("jsTableUpdate", {"records", "{\"totalnum\":" + std::to_string(version) + "}", where}));
       work.changes.push_back({row, version});
     } else {
       live.erase(live.begin() + static_cast<std::ptrdiff_t>(at));
@@ -187,7 +189,7 @@ Workload MakeWorkload(std::size_t calls, std::uint32_t seed) {
 
 // What a database state holds, read with the host's key.
 struct DatabaseSeen {
-  std::string fault;           // empty: opens, both checks pass, the schema is whole
+  std::string fault;            // empty: opens, both checks pass, the schema is whole
   std::map<int, int> versions;  // row -> totalnum
 };
 
@@ -222,7 +224,8 @@ DatabaseSeen ReadDatabase(const Files& files, const std::string& dbPath, const s
   const auto journal = files.find(dbPath + "-journal");
   if (journal != files.end()) WriteFile(scratch + "/userdata.db-journal", journal->second);
   sqlite3* handle = nullptr;
-  if (sqlite3_open_v2((scratch + "/userdata.db").c_str(), &handle, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK ||
+  if (sqlite3_open_v2((scratch + "/userdata.db").c_str(), &handle, SQLITE_OPEN_READWRITE, nullptr) !=
+          SQLITE_OK ||
       sqlite3_key(handle, dbPassphrase.data(), static_cast<int>(dbPassphrase.size())) != SQLITE_OK) {
     seen.fault = "does not open";
   }
@@ -239,7 +242,8 @@ DatabaseSeen ReadDatabase(const Files& files, const std::string& dbPath, const s
     }
   }
   if (fault.empty()) {
-    const auto tables = Rows(handle, "SELECT name FROM sqlite_master WHERE type='table' ORDER BY name", fault);
+    const auto tables =
+        Rows(handle, "SELECT name FROM sqlite_master WHERE type='table' ORDER BY name", fault);
     const std::set<std::string> names(tables.begin(), tables.end());
     // The next start makes a missing table, but never the first row of
     // configs when its table is there.
@@ -249,7 +253,8 @@ DatabaseSeen ReadDatabase(const Files& files, const std::string& dbPath, const s
     }
     if (fault.empty() && names.count("records")) {
       for (const std::string& row :
-           Rows(handle, "SELECT substr(errstr,2)||'|'||totalnum FROM records WHERE typedesc='powercut'", fault)) {
+           Rows(handle, "SELECT substr(errstr,2)||'|'||totalnum FROM records WHERE typedesc='powercut'",
+                fault)) {
         const std::size_t bar = row.find('|');
         seen.versions[std::stoi(row.substr(0, bar))] = std::stoi(row.substr(bar + 1));
       }
@@ -280,7 +285,8 @@ std::size_t RowsLost(const Workload& work, const std::vector<bool>& acknowledged
     const auto found = seen.versions.find(row);
     const int is = found == seen.versions.end() ? -1 : found->second;
     bool allowed = !floor && is == -1;
-    for (std::size_t j = from; j < changes.size() && !allowed; ++j) allowed = work.changes[changes[j]].version == is;
+    for (std::size_t j = from; j < changes.size() && !allowed; ++j)
+      allowed = work.changes[changes[j]].version == is;
     if (!allowed && lost++ == 0) {
       first = "row " + std::to_string(row) + " reads " + std::to_string(is) + ", acknowledged " +
               (floor ? std::to_string(work.changes[changes[from]].version) : std::string("nothing"));
@@ -293,11 +299,20 @@ std::string Key(const Files& files, const std::string& dbPath) {
   std::string key;
   for (const char* suffix : {"", "-journal"}) {
     const auto found = files.find(dbPath + suffix);
-    key += found == files.end() ? std::string("-") : std::to_string(found->second.size()) + ":" + found->second;
+    key +=
+        found == files.end() ? std::string("-") : std::to_string(found->second.size()) + ":" + found->second;
     key += '\0';
   }
   return key;
 }
+
+#if defined(__SANITIZE_ADDRESS__)
+// Each state's key derivation allocates on every round, and the sanitizers'
+// allocator makes that ten times slower: fewer random subsets per cut there.
+constexpr int kRandomSubsets = 2;
+#else
+constexpr int kRandomSubsets = 6;
+#endif
 
 TEST(PowerCut, DatabaseHoldsEveryAcknowledgedRowAtEveryCut) {
   const std::size_t cuts = powercut::CutsWanted(240);
@@ -336,24 +351,27 @@ TEST(PowerCut, DatabaseHoldsEveryAcknowledgedRowAtEveryCut) {
   std::vector<Visit> visits;
   std::map<std::string, std::size_t> distinct;
   std::vector<Files> unique;
-  powercut::WalkCuts(records, powercut::CutPoints(records, firstStart, cuts), 6, 19, [&](const powercut::Cut& cut) {
-    ++figures.cuts;
-    std::size_t acked = 0;
-    while (acked < loggedAt.size() && loggedAt[acked] < cut.syncedBefore) ++acked;
-    for (const CutState& state : cut.states) {
-      ++figures.states;
-      const auto [at, added] = distinct.emplace(Key(state.files, dbPath), unique.size());
-      if (added) {
-        Files kept;
-        for (const char* suffix : {"", "-journal"}) {
-          const auto found = state.files.find(dbPath + suffix);
-          if (found != state.files.end()) kept.insert(*found);
+  powercut::WalkCuts(
+      records, powercut::CutPoints(records, firstStart, cuts), kRandomSubsets, 19,
+      [&](const powercut::Cut& cut) {
+        ++figures.cuts;
+        std::size_t acked = 0;
+        while (acked < loggedAt.size() && loggedAt[acked] < cut.syncedBefore) ++acked;
+        for (const CutState& state : cut.states) {
+          ++figures.states;
+          const auto [at, added] = distinct.emplace(Key(state.files, dbPath), unique.size());
+          if (added) {
+            Files kept;
+            for (const char* suffix : {"", "-journal"}) {
+              const auto found = state.files.find(dbPath + suffix);
+              if (found != state.files.end()) kept.insert(*found);
+            }
+            unique.push_back(std::move(kept));
+          }
+          visits.push_back(
+              {acked, at->second, "cut after " + std::to_string(cut.at) + " records, " + state.kind});
         }
-        unique.push_back(std::move(kept));
-      }
-      visits.push_back({acked, at->second, "cut after " + std::to_string(cut.at) + " records, " + state.kind});
-    }
-  });
+      });
   std::vector<DatabaseSeen> seen(unique.size());
   {
     TempDir scratch;
@@ -385,14 +403,14 @@ TEST(PowerCut, DatabaseHoldsEveryAcknowledgedRowAtEveryCut) {
     std::string first;
     const std::size_t lost = RowsLost(work, acknowledged, visit.acked, state, first);
     figures.lost += lost;
-    EXPECT_EQ(lost, 0u) << first << "; " << visit.where << ", " << visit.acked << " calls acknowledged before its last sync";
+    EXPECT_EQ(lost, 0u) << first << "; " << visit.where << ", " << visit.acked
+                        << " calls acknowledged before its last sync";
   }
   figures.Report();
-  std::printf("  (%zu records, %zu of them in the first start, %zu distinct states)\n", records.size(), firstStart,
-              unique.size());
+  std::printf("  (%zu records, %zu of them in the first start, %zu distinct states)\n", records.size(),
+              firstStart, unique.size());
   EXPECT_GE(figures.cuts, std::min<std::size_t>(cuts, 200));
 }
-
 
 // ---- The export, through the program ---------------------------------------
 
@@ -414,7 +432,8 @@ TEST(PowerCut, ExportIsAWholeExportAtEveryCut) {
     steps.append(Call("exportCsv", {target}));
   }
   const std::string trace = folder.path("trace");
-  for (const auto& [name, value] : powercut::RecorderEnvironment(trace, {exportFolder}, folder.LogPath("run"))) {
+  for (const auto& [name, value] :
+       powercut::RecorderEnvironment(trace, {exportFolder}, folder.LogPath("run"))) {
     folder.SetEnvironment(name, value);
   }
   const ProgramRun run = folder.Wait(folder.Start(steps, Json::Value(), "run"), "run", 120);
@@ -430,7 +449,8 @@ TEST(PowerCut, ExportIsAWholeExportAtEveryCut) {
     powercut::DiskModel model;
     for (const auto& record : records) {
       model.Apply(record);
-      if (record.op == powercut::Op::Rename && record.data == target) versions.push_back(model.Current()[target]);
+      if (record.op == powercut::Op::Rename && record.data == target)
+        versions.push_back(model.Current()[target]);
     }
   }
   ASSERT_EQ(versions.size(), 2u);
@@ -443,28 +463,30 @@ TEST(PowerCut, ExportIsAWholeExportAtEveryCut) {
 
   Figures figures{"export"};
   figures.acknowledged = 2;
-  powercut::WalkCuts(records, powercut::CutPoints(records, records.size(), 0), 8, 19, [&](const powercut::Cut& cut) {
-    ++figures.cuts;
-    std::size_t floor = 0;  // exports acknowledged before the cut's last sync
-    while (floor < answeredAt.size() && answeredAt[floor] < cut.syncedBefore) ++floor;
-    for (const CutState& state : cut.states) {
-      ++figures.states;
-      const auto found = state.files.find(target);
-      int is = -1;  // no file
-      for (std::size_t v = 0; v < versions.size() && found != state.files.end(); ++v) {
-        if (found->second == versions[v]) is = static_cast<int>(v);
-      }
-      if (found != state.files.end() && is < 0) {
-        ++figures.damaged;
-        ADD_FAILURE() << "cut after " << cut.at << " records, " << state.kind << ": the target holds "
-                      << found->second.size() << " bytes, no whole export";
-      } else if (is + 1 < static_cast<int>(floor)) {
-        ++figures.lost;
-        ADD_FAILURE() << "cut after " << cut.at << " records, " << state.kind << ": export " << floor
-                      << " was acknowledged, the target holds " << (is < 0 ? "no file" : "export " + std::to_string(is + 1));
-      }
-    }
-  });
+  powercut::WalkCuts(
+      records, powercut::CutPoints(records, records.size(), 0), 8, 19, [&](const powercut::Cut& cut) {
+        ++figures.cuts;
+        std::size_t floor = 0;  // exports acknowledged before the cut's last sync
+        while (floor < answeredAt.size() && answeredAt[floor] < cut.syncedBefore) ++floor;
+        for (const CutState& state : cut.states) {
+          ++figures.states;
+          const auto found = state.files.find(target);
+          int is = -1;  // no file
+          for (std::size_t v = 0; v < versions.size() && found != state.files.end(); ++v) {
+            if (found->second == versions[v]) is = static_cast<int>(v);
+          }
+          if (found != state.files.end() && is < 0) {
+            ++figures.damaged;
+            ADD_FAILURE() << "cut after " << cut.at << " records, " << state.kind << ": the target holds "
+                          << found->second.size() << " bytes, no whole export";
+          } else if (is + 1 < static_cast<int>(floor)) {
+            ++figures.lost;
+            ADD_FAILURE() << "cut after " << cut.at << " records, " << state.kind << ": export " << floor
+                          << " was acknowledged, the target holds "
+                          << (is < 0 ? "no file" : "export " + std::to_string(is + 1));
+          }
+        }
+      });
   figures.Report();
 }
 
@@ -508,7 +530,8 @@ TEST(Kills, ProbeEngineKilledAtRandomPointsKeepsEveryAcknowledgedRow) {
     ++figures.states;
     Files files;
     for (const char* suffix : {"", "-journal"}) {
-      if (fs::exists(folder.dbPath() + suffix)) files[folder.dbPath() + suffix] = ReadBytes(folder.dbPath() + suffix);
+      if (fs::exists(folder.dbPath() + suffix))
+        files[folder.dbPath() + suffix] = ReadBytes(folder.dbPath() + suffix);
     }
     TempDir scratch;
     const DatabaseSeen seen = ReadDatabase(files, folder.dbPath(), scratch.file("db"));

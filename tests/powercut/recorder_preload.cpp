@@ -82,7 +82,8 @@ __attribute__((constructor)) void Start() {
     start = end + 1;
   }
   if (const char* witness = std::getenv("POWERCUT_WITNESS")) R().witness = witness;
-  R().trace = static_cast<int>(syscall(SYS_openat, AT_FDCWD, trace, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600));
+  R().trace =
+      static_cast<int>(syscall(SYS_openat, AT_FDCWD, trace, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600));
   // Helper processes (none expected) would interleave their records.
   unsetenv("LD_PRELOAD");
 }
@@ -302,21 +303,22 @@ extern "C" {
 
 // Every spelling of open: the mode follows the flags only with O_CREAT or
 // O_TMPFILE.
-#define POWERCUT_OPEN_BODY(dirfd)                \
-  {                                              \
-    va_list args;                                \
-    va_start(args, flags);                       \
-    const mode_t mode = ModeOf(flags, args);     \
-    va_end(args);                                \
-    static auto real = Next<OpenAtFn>("openat"); \
+#define POWERCUT_OPEN_BODY(dirfd)                  \
+  {                                                \
+    va_list args;                                  \
+    va_start(args, flags);                         \
+    const mode_t mode = ModeOf(flags, args);       \
+    va_end(args);                                  \
+    static auto real = Next<OpenAtFn>("openat");   \
     return OpenAt(dirfd, path, flags, mode, real); \
   }
-int open(const char* path, int flags, ...) POWERCUT_OPEN_BODY(AT_FDCWD)
-int open64(const char* path, int flags, ...) POWERCUT_OPEN_BODY(AT_FDCWD)
-int openat(int dirfd, const char* path, int flags, ...) POWERCUT_OPEN_BODY(dirfd)
-int openat64(int dirfd, const char* path, int flags, ...) POWERCUT_OPEN_BODY(dirfd)
+int open(const char* path, int flags, ...)
+    POWERCUT_OPEN_BODY(AT_FDCWD) int open64(const char* path, int flags, ...)
+        POWERCUT_OPEN_BODY(AT_FDCWD) int openat(int dirfd, const char* path, int flags, ...)
+            POWERCUT_OPEN_BODY(dirfd) int openat64(int dirfd, const char* path, int flags, ...)
+                POWERCUT_OPEN_BODY(dirfd)
 
-int __open_2(const char* path, int flags) {
+                    int __open_2(const char* path, int flags) {
   static auto real = Next<OpenAtFn>("openat");
   return OpenAt(AT_FDCWD, path, flags, 0, real);
 }
@@ -383,7 +385,8 @@ int ftruncate(int fd, off_t length) {
   Guard guard;
   const int rc = real(fd, length);
   const auto open = R().fds.find(fd);
-  if (rc == 0 && open->second.file) Emit(Op::Truncate, open->second.file, static_cast<std::uint64_t>(length), {}, nullptr, 0);
+  if (rc == 0 && open->second.file)
+    Emit(Op::Truncate, open->second.file, static_cast<std::uint64_t>(length), {}, nullptr, 0);
   return rc;
 }
 int ftruncate64(int fd, off_t length) { return ftruncate(fd, length); }

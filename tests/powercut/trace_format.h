@@ -7,15 +7,15 @@
 namespace vorlix::powercut {
 
 enum class Op : std::uint8_t {
-  Init = 1,   // a file as it was when first met: path, content
-  Create,     // a new, empty file under path
-  Write,      // bytes at `value`
-  Truncate,   // size `value`
-  Rename,     // path, then the new path as the bytes
-  Unlink,     // path
-  FileSync,   // fsync or fdatasync of file `file`
-  FolderSync, // fsync of the folder `path`
-  Mark,       // bytes appended to the witness (the probe's log)
+  Init = 1,    // a file as it was when first met: path, content
+  Create,      // a new, empty file under path
+  Write,       // bytes at `value`
+  Truncate,    // size `value`
+  Rename,      // path, then the new path as the bytes
+  Unlink,      // path
+  FileSync,    // fsync or fdatasync of file `file`
+  FolderSync,  // fsync of the folder `path`
+  Mark,        // bytes appended to the witness (the probe's log)
 };
 
 #pragma pack(push, 1)

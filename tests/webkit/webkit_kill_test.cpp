@@ -25,7 +25,8 @@ namespace {
 
 const char kTitle[] = "沃利克斯数字键练习工具";
 
-const char kInsertingPage[] = R"HTML(<!DOCTYPE html><html><head><meta charset="utf-8"><title>inserts</title></head>
+const char kInsertingPage[] =
+    R"HTML(<!DOCTYPE html><html><head><meta charset="utf-8"><title>inserts</title></head>
 <body><script>
 var run = String(Date.now()), n = 0;
 function burst() {
@@ -67,7 +68,8 @@ TEST(Kills, WebkitEngineKilledAtRandomPointsKeepsEveryAcknowledgedRow) {
     const std::set<std::string> answered = Acknowledged(program.Stdout());
     acknowledged.insert(answered.begin(), answered.end());
     bool ok = false;
-    const std::string check = SqlcipherShell(program.path("userdata.db"), dbPassphrase, "PRAGMA integrity_check;", &ok);
+    const std::string check =
+        SqlcipherShell(program.path("userdata.db"), dbPassphrase, "PRAGMA integrity_check;", &ok);
     EXPECT_TRUE(ok && check == "ok\n") << "kill " << k << ": " << check;
     std::set<std::string> rows;
     for (const Record& record : program.Records()) {
@@ -79,8 +81,8 @@ TEST(Kills, WebkitEngineKilledAtRandomPointsKeepsEveryAcknowledgedRow) {
     lost = std::max(lost, missing);
     EXPECT_EQ(missing, 0u) << "kill " << k;
   }
-  std::printf("kills, WebKit engine: %d kills, %zu rows stored, %zu inserts seen acknowledged, %zu lost\n", kills,
-              stored, acknowledged.size(), lost);
+  std::printf("kills, WebKit engine: %d kills, %zu rows stored, %zu inserts seen acknowledged, %zu lost\n",
+              kills, stored, acknowledged.size(), lost);
   EXPECT_GT(acknowledged.size(), 0u) << "the page should have stored rows before the kills";
 }
 
