@@ -5,13 +5,15 @@
 
 #include <algorithm>
 #include <array>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <mutex>
 
+#include "tests/support/temp_dir.h"
+
 namespace vorlix::powercut {
 namespace {
+
+using test::ReadFileBytes;
 
 constexpr std::size_t kPage = 1024, kReserve = 48, kIv = 16, kHmac = 20, kSalt = 16, kKey = 32;
 constexpr int kKdfIterations = 64000, kHmacKdfIterations = 2;
@@ -41,8 +43,7 @@ Key HmacKey(const std::string& salt, const std::string& passphrase) {
 }  // namespace
 
 std::string CipherPagesFault(const std::string& path, const std::string& passphrase) {
-  std::ifstream in(path, std::ios::binary);
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string bytes = ReadFileBytes(path);
   if (bytes.empty()) return {};
   if (bytes.size() % kPage != 0) return "the file's size is no whole number of pages";
   const Key key = HmacKey(bytes.substr(0, kSalt), passphrase);

@@ -9,9 +9,7 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <mutex>
 #include <random>
 #include <set>
@@ -34,15 +32,6 @@ using powercut::Figures;
 using powercut::Files;
 
 std::string Folder(const TempDir& dir) { return fs::canonical(dir.file("")).string(); }
-
-void WriteFile(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-std::string ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 std::string Shell(const std::map<std::string, std::string>& environment) {
   std::string words;
@@ -68,8 +57,8 @@ TEST_P(Replacing, TargetIsTheOldFileOrTheWholeNewOne) {
   TempDir dir;
   const std::string folder = Folder(dir), target = folder + "/target.csv";
   const std::string before(3000, 'o'), after = std::string(5000, 'n') + "end";
-  if (c.targetExists) WriteFile(target, before);
-  WriteFile(dir.file("source"), after);
+  if (c.targetExists) WriteFileBytes(target, before);
+  WriteFileBytes(dir.file("source"), after);
   const std::string trace = dir.file("trace");
   int status = -1;
   RunCommand(Shell(powercut::RecorderEnvironment(trace, {folder})) + Quoted(VORLIX_REPLACE_FIXTURE) + " " +
@@ -130,10 +119,10 @@ TEST(CipherPages, HoldForAWholeFileAndFindAChangedByte) {
   ASSERT_TRUE(ok);
   EXPECT_EQ(powercut::CipherPagesFault(db, dbPassphrase), "");
   EXPECT_NE(powercut::CipherPagesFault(db, dbPassphrase + "x"), "");
-  std::string bytes = ReadBytes(db);
+  std::string bytes = ReadFileBytes(db);
   ASSERT_GE(bytes.size(), 3u * 1024);
   bytes[1024 + 100] = static_cast<char>(bytes[1024 + 100] ^ 1);
-  WriteFile(db, bytes);
+  WriteFileBytes(db, bytes);
   EXPECT_EQ(powercut::CipherPagesFault(db, dbPassphrase), "page 2 fails its HMAC");
 }
 
@@ -220,9 +209,9 @@ DatabaseSeen ReadDatabase(const Files& files, const std::string& dbPath, const s
   fs::create_directories(scratch);
   const auto db = files.find(dbPath);
   if (db == files.end()) return seen;  // before the first start made it
-  WriteFile(scratch + "/userdata.db", db->second);
+  WriteFileBytes(scratch + "/userdata.db", db->second);
   const auto journal = files.find(dbPath + "-journal");
-  if (journal != files.end()) WriteFile(scratch + "/userdata.db-journal", journal->second);
+  if (journal != files.end()) WriteFileBytes(scratch + "/userdata.db-journal", journal->second);
   sqlite3* handle = nullptr;
   if (sqlite3_open_v2((scratch + "/userdata.db").c_str(), &handle, SQLITE_OPEN_READWRITE, nullptr) !=
           SQLITE_OK ||
@@ -531,7 +520,7 @@ TEST(Kills, ProbeEngineKilledAtRandomPointsKeepsEveryAcknowledgedRow) {
     Files files;
     for (const char* suffix : {"", "-journal"}) {
       if (fs::exists(folder.dbPath() + suffix))
-        files[folder.dbPath() + suffix] = ReadBytes(folder.dbPath() + suffix);
+        files[folder.dbPath() + suffix] = ReadFileBytes(folder.dbPath() + suffix);
     }
     TempDir scratch;
     const DatabaseSeen seen = ReadDatabase(files, folder.dbPath(), scratch.file("db"));
