@@ -21,23 +21,27 @@ constexpr unsigned char kHmacSaltMask = 0x3a;
 
 using Key = std::array<unsigned char, kKey>;
 
-// The HMAC key for a salt; the derivation is slow, and one file keeps its
-// salt for life.
-Key HmacKey(const std::string& salt, const std::string& passphrase) {
+struct Keys {
+  Key cipher{};  // what the passphrase gives for the salt
+  Key hmac{};
+};
+
+// The derivation is slow, and one file keeps its salt for life.
+Keys KeysFor(const std::string& salt, const std::string& passphrase) {
   static std::mutex lock;
-  static std::map<std::string, Key> known;
+  static std::map<std::string, Keys> known;
   std::lock_guard<std::mutex> hold(lock);
   const auto found = known.find(passphrase + '\0' + salt);
   if (found != known.end()) return found->second;
-  Key key{}, hmacKey{};
+  Keys keys;
   const auto* saltBytes = reinterpret_cast<const unsigned char*>(salt.data());
   PKCS5_PBKDF2_HMAC_SHA1(passphrase.data(), static_cast<int>(passphrase.size()), saltBytes, kSalt,
-                         kKdfIterations, kKey, key.data());
+                         kKdfIterations, kKey, keys.cipher.data());
   std::array<unsigned char, kSalt> hmacSalt{};
   for (std::size_t i = 0; i < kSalt; ++i) hmacSalt[i] = saltBytes[i] ^ kHmacSaltMask;
-  PKCS5_PBKDF2_HMAC_SHA1(reinterpret_cast<const char*>(key.data()), kKey, hmacSalt.data(), kSalt,
-                         kHmacKdfIterations, kKey, hmacKey.data());
-  return known[passphrase + '\0' + salt] = hmacKey;
+  PKCS5_PBKDF2_HMAC_SHA1(reinterpret_cast<const char*>(keys.cipher.data()), kKey, hmacSalt.data(), kSalt,
+                         kHmacKdfIterations, kKey, keys.hmac.data());
+  return known[passphrase + '\0' + salt] = keys;
 }
 
 }  // namespace
@@ -46,7 +50,7 @@ std::string CipherPagesFault(const std::string& path, const std::string& passphr
   const std::string bytes = ReadFileBytes(path);
   if (bytes.empty()) return {};
   if (bytes.size() % kPage != 0) return "the file's size is no whole number of pages";
-  const Key key = HmacKey(bytes.substr(0, kSalt), passphrase);
+  const Key key = KeysFor(bytes.substr(0, kSalt), passphrase).hmac;
   for (std::size_t page = 0; page * kPage < bytes.size(); ++page) {
     const auto* data = reinterpret_cast<const unsigned char*>(bytes.data()) + page * kPage;
     // The first page's salt is outside its ciphertext.
@@ -66,6 +70,18 @@ std::string CipherPagesFault(const std::string& path, const std::string& passphr
     }
   }
   return {};
+}
+
+std::string RawKeyFor(const std::string& path, const std::string& passphrase) {
+  const std::string bytes = ReadFileBytes(path);
+  if (bytes.size() < kPage) return passphrase;
+  static const char kHex[] = "0123456789abcdef";
+  std::string raw = "x'";
+  for (unsigned char byte : KeysFor(bytes.substr(0, kSalt), passphrase).cipher) {
+    raw += kHex[byte >> 4];
+    raw += kHex[byte & 0xF];
+  }
+  return raw + "'";
 }
 
 }  // namespace vorlix::powercut

@@ -14,4 +14,11 @@ namespace vorlix::powercut {
 // the 16-byte salt at the file's start.
 std::string CipherPagesFault(const std::string& path, const std::string& passphrase);
 
+// The key SQLCipher derives from `passphrase` for the database at `path`
+// (from its salt), as a raw key ("x'...'"), derived once per salt: a state
+// opened with it is opened as the passphrase opens it, without the slow
+// derivation each time. The passphrase itself for a file of less than a
+// page, which has no salt yet.
+std::string RawKeyFor(const std::string& path, const std::string& passphrase);
+
 }  // namespace vorlix::powercut

@@ -119,6 +119,10 @@ TEST(CipherPages, HoldForAWholeFileAndFindAChangedByte) {
   ASSERT_TRUE(ok);
   EXPECT_EQ(powercut::CipherPagesFault(db, dbPassphrase), "");
   EXPECT_NE(powercut::CipherPagesFault(db, dbPassphrase + "x"), "");
+  // The derived key opens the file as the passphrase does.
+  EXPECT_EQ(SqlcipherShell(db, powercut::RawKeyFor(db, dbPassphrase), "SELECT length(a) FROM t;", &ok),
+            "3000\n");
+  EXPECT_TRUE(ok);
   std::string bytes = ReadFileBytes(db);
   ASSERT_GE(bytes.size(), 3u * 1024);
   bytes[1024 + 100] = static_cast<char>(bytes[1024 + 100] ^ 1);
@@ -212,10 +216,11 @@ DatabaseSeen ReadDatabase(const Files& files, const std::string& dbPath, const s
   WriteFileBytes(scratch + "/userdata.db", db->second);
   const auto journal = files.find(dbPath + "-journal");
   if (journal != files.end()) WriteFileBytes(scratch + "/userdata.db-journal", journal->second);
+  const std::string key = powercut::RawKeyFor(scratch + "/userdata.db", dbPassphrase);
   sqlite3* handle = nullptr;
   if (sqlite3_open_v2((scratch + "/userdata.db").c_str(), &handle, SQLITE_OPEN_READWRITE, nullptr) !=
           SQLITE_OK ||
-      sqlite3_key(handle, dbPassphrase.data(), static_cast<int>(dbPassphrase.size())) != SQLITE_OK) {
+      sqlite3_key(handle, key.data(), static_cast<int>(key.size())) != SQLITE_OK) {
     seen.fault = "does not open";
   }
   std::string fault;
@@ -295,14 +300,6 @@ std::string Key(const Files& files, const std::string& dbPath) {
   return key;
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-// Each state's key derivation allocates on every round, and the sanitizers'
-// allocator makes that ten times slower: fewer random subsets per cut there.
-constexpr int kRandomSubsets = 2;
-#else
-constexpr int kRandomSubsets = 6;
-#endif
-
 TEST(PowerCut, DatabaseHoldsEveryAcknowledgedRowAtEveryCut) {
   const std::size_t cuts = powercut::CutsWanted(240);
   const Workload work = MakeWorkload(std::max<std::size_t>(600, cuts / 2), 19);
@@ -341,8 +338,7 @@ TEST(PowerCut, DatabaseHoldsEveryAcknowledgedRowAtEveryCut) {
   std::map<std::string, std::size_t> distinct;
   std::vector<Files> unique;
   powercut::WalkCuts(
-      records, powercut::CutPoints(records, firstStart, cuts), kRandomSubsets, 19,
-      [&](const powercut::Cut& cut) {
+      records, powercut::CutPoints(records, firstStart, cuts), 6, 19, [&](const powercut::Cut& cut) {
         ++figures.cuts;
         std::size_t acked = 0;
         while (acked < loggedAt.size() && loggedAt[acked] < cut.syncedBefore) ++acked;
