@@ -65,9 +65,22 @@ std::map<std::string, std::string> PageFiles(bool calls) {
        "#after-load.shown { background: #d9822b; }\n"
        "main { margin-left: 640px; padding: 8px; }\n"},
       {"js/page.js",
+       // The page's first script: its time, the document's, and how long
+       // the page's own files took to arrive, reported once the box shows
+       // (through the database in ours, the title in the peer's).
+       "var firstScript = Date.now(), contentLoaded = 0;\n"
+       "document.addEventListener('DOMContentLoaded', function () { contentLoaded = Date.now(); });\n"
+       "function reportStart() {\n"
+       "  var serving = 0;\n"
+       "  performance.getEntriesByType('resource').forEach(function (e) { serving += e.responseEnd - e.startTime; });\n"
+       "  var text = firstScript + ' ' + contentLoaded + ' ' + serving;\n"
+       "  if (window.jsTableInsert) jsTableInsert('records', JSON.stringify({typedesc: 'start', errstr: text}));\n"
+       "  else document.title = 'start ' + text;\n"
+       "}\n"
        "window.addEventListener('load', function () {\n"
        "  requestAnimationFrame(function () {\n"
        "    document.getElementById('after-load').className = 'shown';\n"
+       "    setTimeout(reportStart, 50);\n"
        "    if (window.afterFirstFrame) setTimeout(window.afterFirstFrame, 500);\n"
        "  });\n"
        "});\n"}};
@@ -114,6 +127,9 @@ class Screen {
 struct StartRun {
   bool ok = false;
   std::string error;
+  double firstScriptMs = 0;     // the page's own clock, from exec
+  double contentLoadedMs = 0;   // DOMContentLoaded, from exec
+  double servingMs = 0;         // the page's files, request to response, summed
   double firstFrameMs = 0;
   double afterLoadMs = 0;
   std::vector<ProcessMemory> processes;  // three seconds after the first frame
@@ -124,10 +140,13 @@ struct StartRun {
   }
 };
 
-// A program to start: `start` gives its pid, `end` asks it to end and waits.
+// A program to start: `start` gives its pid, `end` asks it to end and
+// waits, `report` gives the last start report of its page ("first-script
+// content-loaded serving", empty when none).
 struct Starter {
   std::function<int()> start;
   std::function<void(int pid)> end;
+  std::function<std::string()> report;
 };
 
 StartRun MeasureStart(Screen& screen, const Starter& starter, bool memory) {
@@ -135,6 +154,8 @@ StartRun MeasureStart(Screen& screen, const Starter& starter, bool memory) {
   // The last run's window must be gone, or its frame would be taken for this one's.
   for (int wait = 0; wait < 500 && screen.Pixel(kBackgroundX, kBackgroundY) == kBackground; ++wait)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  const double startEpochMs =
+      std::chrono::duration<double, std::milli>(std::chrono::system_clock::now().time_since_epoch()).count();
   const Clock::time_point start = Clock::now();
   const int pid = starter.start();
   if (pid <= 0) {
@@ -161,6 +182,8 @@ StartRun MeasureStart(Screen& screen, const Starter& starter, bool memory) {
     if (memory) {
       std::this_thread::sleep_until(firstFrame + std::chrono::seconds(3));
       run.processes = ProcessTree(pid);
+    } else {
+      std::this_thread::sleep_until(afterLoad + std::chrono::milliseconds(400));  // its report
     }
   }
   const std::vector<ProcessMemory> tree = ProcessTree(pid);
@@ -168,6 +191,17 @@ StartRun MeasureStart(Screen& screen, const Starter& starter, bool memory) {
   // Its web and network processes end after it: wait for them too.
   for (int wait = 0; wait < 500 && !AllEnded(tree); ++wait)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  if (run.ok) {
+    std::istringstream report(starter.report());
+    double firstScript = 0, contentLoaded = 0;
+    if (report >> firstScript >> contentLoaded >> run.servingMs && firstScript > startEpochMs) {
+      run.firstScriptMs = firstScript - startEpochMs;
+      run.contentLoadedMs = contentLoaded - startEpochMs;
+    } else {
+      run.ok = false;
+      run.error = "the page did not report its start";
+    }
+  }
   return run;
 }
 
@@ -186,7 +220,18 @@ int StartPeer(const std::string& folder, const std::string& runtime) {
   test::ProgramLaunch launch;
   launch.argv = {VORLIX_WEBKIT_PEER, folder};
   launch.folder = runtime;
+  launch.stdoutPath = runtime + "/stdout";
   return test::LaunchProgram(launch);
+}
+
+// The text after the last line beginning with `prefix`.
+std::string LastReport(const std::string& lines, const std::string& prefix) {
+  std::istringstream in(lines);
+  std::string found;
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind(prefix, 0) == 0) found = line.substr(prefix.size());
+  }
+  return found;
 }
 
 void EndPeer(int pid) {
@@ -237,9 +282,17 @@ void BM_WebkitStart(benchmark::State& state) {
                             [&](int pid) {
                               kill(pid, SIGTERM);
                               ours.WaitForExit();
+                            },
+                            [&] {
+                              std::string found;
+                              for (const test::Record& record : ours.Records()) {
+                                if (record.typedesc == "start") found = record.errstr;
+                              }
+                              return found;
                             }};
   const Starter peerStarter{[&] { return StartPeer(peerFolder.path().string(), peerRuntime.path().string()); },
-                            EndPeer};
+                            EndPeer,
+                            [&] { return LastReport(test::ReadIfThere(peerRuntime.file("stdout")), "start "); }};
   Screen screen;
   if (!screen.ok()) {
     state.SkipWithError("no X display");
@@ -276,6 +329,9 @@ void BM_WebkitStart(benchmark::State& state) {
   for (const auto& [prefix, runs, memory] : {std::tuple{"ours_", &oursRuns, &oursMemory},
                                               std::tuple{"peer_", &peerRuns, &peerMemory}}) {
     const std::string p = prefix;
+    state.counters[p + "script_ms"] = median(*runs, [](const StartRun& r) { return r.firstScriptMs; });
+    state.counters[p + "dcl_ms"] = median(*runs, [](const StartRun& r) { return r.contentLoadedMs; });
+    state.counters[p + "serving_ms"] = median(*runs, [](const StartRun& r) { return r.servingMs; });
     state.counters[p + "frame_ms"] = median(*runs, [](const StartRun& r) { return r.firstFrameMs; });
     state.counters[p + "load_ms"] = median(*runs, [](const StartRun& r) { return r.afterLoadMs; });
     state.counters[p + "pss_mib"] = median(*memory, [](const StartRun& r) { return static_cast<double>(r.PssKb()) / 1024.0; });

@@ -135,18 +135,23 @@ def main():
 
     b = bench("BM_WebkitStart/15", "WebKit start and memory")
     if b:
-        t.row("WebKit start, exec to the page's first frame", b["ours_frame_ms"], b["peer_frame_ms"], "ms",
-              "bare WebKitGTK view", ("<=1.00", lambda r: r <= 1.0))
-        t.row("  to its first animation frame after load", b["ours_load_ms"], b["peer_load_ms"], "ms",
-              "bare WebKitGTK view", ("<=1.00", lambda r: r <= 1.0))
-        t.row("WebKit memory, PSS of all processes at 3 s", b["ours_pss_mib"], b["peer_pss_mib"], "MiB",
-              "bare WebKitGTK view", ("<=0.85", lambda r: r <= 0.85))
+        peer = "bare WebKitGTK view"
+        t.row("WebKit start, exec to the page's first script", b["ours_script_ms"], b["peer_script_ms"], "ms", peer,
+              ("<=1.00", lambda r: r <= 1.0))
+        t.row("  to DOMContentLoaded", b["ours_dcl_ms"], b["peer_dcl_ms"], "ms", peer, ("<=1.00", lambda r: r <= 1.0))
+        t.row("  to the page's frame on the X screen", b["ours_frame_ms"], b["peer_frame_ms"], "ms", peer,
+              ("<=0.85", lambda r: r <= 0.85))
+        t.row("  to its first animation frame after load", b["ours_load_ms"], b["peer_load_ms"], "ms", peer)
+        t.row("  serving the page's files, summed", b["ours_serving_ms"], b["peer_serving_ms"], "ms", peer,
+              ("<=0.50", lambda r: r <= 0.5))
+        t.row("WebKit memory, PSS of all processes at 3 s", b["ours_pss_mib"], b["peer_pss_mib"], "MiB", peer,
+              ("<=0.65", lambda r: r <= 0.65))
         for kind in ("host", "web", "network"):
             t.row("  of which the %s process%s" % (kind, "es" if kind == "web" else ""), b["ours_%s_mib" % kind],
-                  b["peer_%s_mib" % kind], "MiB", "the peer's")
+                  b["peer_%s_mib" % kind], "MiB", "the peer's", ("<=1.00", lambda r: r <= 1.0) if kind == "host" else None)
     b = bench("BM_WebkitCall", "WebKit call round trip")
     if b:
-        t.row("WebKit call round trip, jsSetJson in a page", b["call_us"], 40.0, "us", "goal 40 us",
+        t.row("WebKit call round trip, jsSetJson in a page", b["call_us"], 10.0, "us", "goal 10 us",
               ("<=1.00", lambda r: r <= 1.0))
     t.print()
 
