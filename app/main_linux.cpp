@@ -77,17 +77,19 @@ bool StartMainWindow() {
   gtk_window_set_default_size(GTK_WINDOW(window), kWindowWidth, kWindowHeight);
   g_signal_connect(window, "destroy", G_CALLBACK(OnMainWindowDestroy), nullptr);
   g_signal_connect(window, "key-press-event", G_CALLBACK(OnKeyPress), nullptr);
-  gtk_widget_show(window);
 
   std::u16string programDir;
   EnterProgramFolder(programDir);
   // The key derivation and the loading of the engine's libraries, each
   // tens of milliseconds, overlap: the database opens on a thread of its
   // own while the engine library is only loaded here, none of its entry
-  // points called before the database is open.
+  // points called before the database is open. Loaded, the engine starts
+  // its web process, the longest step of the start: the window is shown
+  // meanwhile rather than before.
   bool opened = false;
   std::thread database([&opened, &programDir] { opened = OpenProgramDatabase(programDir); });
   platform::LoadSharedLibrary(EngineLibraryPath(programDir));  // loaded again by StartWebView
+  gtk_widget_show(window);
   database.join();
   if (!ShowDatabaseErrorUnless(opened)) return false;
   int width = 0;

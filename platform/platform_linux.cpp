@@ -351,7 +351,17 @@ UserDataFile UserDataFileFor(const std::u16string& programDir, const std::string
 void RecordProgramDirectory(const std::u16string&) {}
 
 void* LoadSharedLibrary(const std::u16string& path) {
-  return dlopen(Utf16ToUtf8(path).c_str(), RTLD_NOW | RTLD_LOCAL);
+  // The engine's libraries (WebKit's, over a hundred) are the longest step
+  // of the start. Their symbols are looked up among their own first (deep
+  // binding), which halves the lookups' time, the program's libraries being
+  // the same objects in both scopes; functions are bound at their first
+  // call. The sanitizers' runtimes must come first and refuse deep binding.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  constexpr int kScope = 0;
+#else
+  constexpr int kScope = RTLD_DEEPBIND;
+#endif
+  return dlopen(Utf16ToUtf8(path).c_str(), RTLD_LAZY | RTLD_LOCAL | kScope);
 }
 
 void* FindSymbol(void* library, const char* name) { return library ? dlsym(library, name) : nullptr; }

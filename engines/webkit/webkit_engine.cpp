@@ -52,6 +52,10 @@ wkeWebViewObject* FindPage(std::uint64_t pageId) {
 
 namespace {
 
+// The empty document that starts the first web process while the host is
+// still starting (StartEarly); never announced to the host.
+constexpr char kEarlyAddress[] = "about:blank#vorlix-early";
+
 // Every entry point: lent texts end here, and nothing unwinds into the host.
 template <typename Body>
 auto EngineCall(const char* name, Body&& body) noexcept -> decltype(body()) {
@@ -162,6 +166,7 @@ gboolean OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPo
       webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
   const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
   const std::string url = uri ? uri : "";
+  if (url == kEarlyAddress) return FALSE;
   if (!view->ownLoad.empty() && url == view->ownLoad) {
     view->ownLoad.clear();
     return FALSE;
@@ -246,6 +251,53 @@ void SetUpContext() {
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security, kPackageScheme);
 }
 
+// The start page's base: the program folder (the current one), so that
+// relative addresses resolve there.
+std::string CurrentFolderUri() {
+  gchar* cwd = g_get_current_dir();
+  gchar* folderUri = g_filename_to_uri(cwd, nullptr, nullptr);
+  const std::string base = std::string(folderUri ? folderUri : "file:///") + (folderUri ? "/" : "");
+  g_free(folderUri);
+  g_free(cwd);
+  return base;
+}
+
+// A web view of the engine's context with its settings; a floating widget.
+GtkWidget* NewWebView() {
+  SetUpContext();
+  WebKitSettings* settings = webkit_settings_new();
+  // Drawn by the CPU: the page is text and boxes, and a GL compositor
+  // (software GL where there is no GPU) costs its web process about half
+  // its memory and the start some time, for no visible difference.
+  webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  webkit_settings_set_allow_file_access_from_file_urls(settings, TRUE);
+  webkit_settings_set_default_charset(settings, "UTF-8");
+  GtkWidget* widget = GTK_WIDGET(
+      g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", State().context, "settings", settings, nullptr));
+  g_object_unref(settings);
+  return widget;
+}
+
+// Launching a web process is the longest step of the start (over 100 ms),
+// and the host loads this library while its database opens: the web
+// context and the host's future web view are made then, and an empty
+// document of the engine's own starts their web process (a view alone
+// starts only the network process). Nothing is announced or answered for
+// it; the host's own page comes with wkeCreateWebWindow and wkeLoadHTML,
+// in the same process. Only where GTK has been started (the program); a
+// library loaded by anything else makes nothing.
+__attribute__((constructor)) void StartEarly() {
+  if (!gdk_display_get_default()) return;
+  try {
+    WebKitWebView* view = WEBKIT_WEB_VIEW(NewWebView());
+    g_object_ref_sink(view);
+    webkit_web_view_load_html(view, "", kEarlyAddress);
+    State().earlyView = view;
+  } catch (const std::exception& e) {
+    Complain(std::string("starting early: ") + e.what());
+  }
+}
+
 bool RequireCurrentCall(jsExecState es, const char* caller) {
   if (es && es == State().currentCall) return true;
   Complain(std::string(caller) + ": not the execution state of the running call");
@@ -287,17 +339,10 @@ wkeWebView WKE_CALL wkeCreateWebWindow(int type, wkeWindowHandle parent, int x, 
       Complain("wkeCreateWebWindow: the parent window already holds a child");
       return nullptr;
     }
-    webkit_engine::SetUpContext();
-    WebKitSettings* settings = webkit_settings_new();
-    // Drawn by the CPU: the page is text and boxes, and a GL compositor
-    // (software GL where there is no GPU) costs its web process about half
-    // its memory and the start some time, for no visible difference.
-    webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
-    webkit_settings_set_allow_file_access_from_file_urls(settings, TRUE);
-    webkit_settings_set_default_charset(settings, "UTF-8");
-    GtkWidget* widget = GTK_WIDGET(
-        g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", State().context, "settings", settings, nullptr));
-    g_object_unref(settings);
+    // The view made when the library was loaded, else a new one.
+    GtkWidget* early = GTK_WIDGET(State().earlyView);
+    State().earlyView = nullptr;
+    GtkWidget* widget = early ? early : webkit_engine::NewWebView();
 
     auto owned = std::make_unique<wkeWebViewObject>();
     wkeWebViewObject* view = owned.get();
@@ -317,6 +362,7 @@ wkeWebView WKE_CALL wkeCreateWebWindow(int type, wkeWindowHandle parent, int x, 
     g_signal_connect(widget, "web-process-terminated", G_CALLBACK(webkit_engine::OnWebProcessTerminated), view);
     g_signal_connect(widget, "key-press-event", G_CALLBACK(webkit_engine::OnKeyPress), view);
     g_signal_connect(widget, "destroy", G_CALLBACK(webkit_engine::OnWidgetDestroyed), view);
+    if (early) g_object_unref(early);  // the container holds it now
     gtk_widget_show(widget);
     // Keys typed into the host's window reach the page from the start.
     gtk_widget_grab_focus(widget);
@@ -328,12 +374,7 @@ void WKE_CALL wkeLoadHTML(wkeWebView view, const char* html) {
   EngineCall("wkeLoadHTML", [&] {
     wkeWebViewObject* known = webkit_engine::FindView(view, "wkeLoadHTML");
     if (!known || !known->widget) return;
-    // Relative addresses resolve against the program folder (the current one).
-    gchar* cwd = g_get_current_dir();
-    gchar* folderUri = g_filename_to_uri(cwd, nullptr, nullptr);
-    const std::string base = std::string(folderUri ? folderUri : "file:///") + (folderUri ? "/" : "");
-    g_free(folderUri);
-    g_free(cwd);
+    const std::string base = webkit_engine::CurrentFolderUri();
     known->ownLoad = base;
     known->announced = base;
     webkit_engine::RememberHostDocument(known, html ? html : "", base);
