@@ -65,15 +65,15 @@ std::map<std::string, std::string> PageFiles(bool calls) {
        "#after-load.shown { background: #d9822b; }\n"
        "main { margin-left: 640px; padding: 8px; }\n"},
       {"js/page.js",
-       // The page's first script: its time, the document's, and how long
-       // the page's own files took to arrive, reported once the box shows
-       // (through the database in ours, the title in the peer's).
-       "var firstScript = Date.now(), contentLoaded = 0;\n"
+       // The page's first script: its time, the document's, and the time
+       // from the navigation's start to it, mostly the serving of the
+       // document, its style sheet and this script (WebKit times no file://
+       // resources one by one). Reported once the box shows, through the
+       // database in ours, the title in the peer's.
+       "var firstScript = Date.now(), served = performance.now(), contentLoaded = 0;\n"
        "document.addEventListener('DOMContentLoaded', function () { contentLoaded = Date.now(); });\n"
        "function reportStart() {\n"
-       "  var serving = 0;\n"
-       "  performance.getEntriesByType('resource').forEach(function (e) { serving += e.responseEnd - e.startTime; });\n"
-       "  var text = firstScript + ' ' + contentLoaded + ' ' + serving;\n"
+       "  var text = firstScript + ' ' + contentLoaded + ' ' + served;\n"
        "  if (window.jsTableInsert) jsTableInsert('records', JSON.stringify({typedesc: 'start', errstr: text}));\n"
        "  else document.title = 'start ' + text;\n"
        "}\n"
@@ -129,7 +129,7 @@ struct StartRun {
   std::string error;
   double firstScriptMs = 0;     // the page's own clock, from exec
   double contentLoadedMs = 0;   // DOMContentLoaded, from exec
-  double servingMs = 0;         // the page's files, request to response, summed
+  double servingMs = 0;         // the navigation's start to the first script
   double firstFrameMs = 0;
   double afterLoadMs = 0;
   std::vector<ProcessMemory> processes;  // three seconds after the first frame

@@ -142,7 +142,7 @@ def main():
         t.row("  to the page's frame on the X screen", b["ours_frame_ms"], b["peer_frame_ms"], "ms", peer,
               ("<=0.85", lambda r: r <= 0.85))
         t.row("  to its first animation frame after load", b["ours_load_ms"], b["peer_load_ms"], "ms", peer)
-        t.row("  serving the page's files, summed", b["ours_serving_ms"], b["peer_serving_ms"], "ms", peer,
+        t.row("  its navigation's start to its first script", b["ours_serving_ms"], b["peer_serving_ms"], "ms", peer,
               ("<=0.50", lambda r: r <= 0.5))
         t.row("WebKit memory, PSS of all processes at 3 s", b["ours_pss_mib"], b["peer_pss_mib"], "MiB", peer,
               ("<=0.65", lambda r: r <= 0.65))

@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@ namespace webkit_engine {
 namespace {
 
 int channel = -1;  // to the UI process; -1 when it could not be reached
+std::unique_ptr<FrameReceiver> answers;  // its frames
 
 void Complain(const std::string& message) {
   std::fprintf(stderr, "webview extension: %s\n", message.c_str());
@@ -28,8 +30,8 @@ void Complain(const std::string& message) {
 bool Ask(const std::string& question, std::string& answer) {
   if (channel < 0) return false;
   if (SendFrame(channel, question)) {
-    ReadableSoon(channel, kAnswerSpinMicros);  // the answer is usually there by then
-    if (ReceiveFrame(channel, answer)) return true;
+    answers->ArrivesSoon(kAnswerSpinMicros);  // the answer is usually there by then
+    if (answers->Receive(answer)) return true;
   }
   Complain("the UI process stopped answering");
   ::close(channel);
@@ -219,6 +221,7 @@ extern "C" G_MODULE_EXPORT void webkit_web_extension_initialize_with_user_data(W
   const gchar* token = nullptr;
   g_variant_get(variant, "(&s&s)", &address, &token);
   channel = Connect(address, token);
+  answers = std::make_unique<FrameReceiver>(channel);
   if (channel < 0) {
     Complain("cannot reach the UI process");
     return;

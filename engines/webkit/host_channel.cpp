@@ -19,6 +19,7 @@ namespace webkit_engine {
 struct HostChannel::Connection {
   HostChannel* owner = nullptr;
   int fd = -1;
+  FrameReceiver frames{-1};
   bool proven = false;  // has shown the token
 };
 
@@ -83,7 +84,7 @@ gboolean HostChannel::OnListenReady(gint, GIOCondition, gpointer self) {
     ::close(fd);
     return G_SOURCE_CONTINUE;
   }
-  auto* connection = new Connection{channel, fd, false};
+  auto* connection = new Connection{channel, fd, FrameReceiver(fd), false};
   g_unix_fd_add(fd, static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR), &HostChannel::OnConnectionReady,
                 connection);
   return G_SOURCE_CONTINUE;
@@ -99,7 +100,7 @@ gboolean HostChannel::OnConnectionReady(gint, GIOCondition, gpointer data) {
 
 bool HostChannel::Serve(Connection& connection) {
   std::string question;
-  if (!ReceiveFrame(connection.fd, question)) return false;
+  if (!connection.frames.Receive(question)) return false;
   if (!connection.proven) {
     FrameReader reader(question);
     const auto kind = static_cast<MessageKind>(reader.U8());
@@ -113,8 +114,8 @@ bool HostChannel::Serve(Connection& connection) {
   if (!SendFrame(connection.fd, handler_(question))) return false;
   // A page's calls come in runs: the next one is answered here, still on
   // the main thread, if it comes at once.
-  for (int more = 1; more < kQuestionsPerWakeUp && ReadableSoon(connection.fd, kNextCallSpinMicros); ++more) {
-    if (!ReceiveFrame(connection.fd, question) || !SendFrame(connection.fd, handler_(question))) return false;
+  for (int more = 1; more < kQuestionsPerWakeUp && connection.frames.ArrivesSoon(kNextCallSpinMicros); ++more) {
+    if (!connection.frames.Receive(question) || !SendFrame(connection.fd, handler_(question))) return false;
   }
   return true;
 }

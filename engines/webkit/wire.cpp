@@ -1,10 +1,11 @@
 // Frames and text forms shared by the engine library and its extension.
 #include "engines/webkit/wire.h"
 
-#include <poll.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -97,57 +98,88 @@ std::u16string FrameReader::Wide() {
   return text;
 }
 
-namespace {
-
-bool WriteAll(int fd, const char* data, std::size_t size) {
-  while (size > 0) {
-    const ssize_t written = ::send(fd, data, size, MSG_NOSIGNAL);
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return false;
-    data += written;
-    size -= static_cast<std::size_t>(written);
-  }
-  return true;
-}
-
-bool ReadAll(int fd, char* data, std::size_t size) {
-  while (size > 0) {
-    const ssize_t got = ::read(fd, data, size);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) return false;
-    data += got;
-    size -= static_cast<std::size_t>(got);
-  }
-  return true;
-}
-
-}  // namespace
-
 bool SendFrame(int fd, const std::string& body) {
   if (body.size() > kMaxFrameBytes) return false;
   const auto size = static_cast<std::uint32_t>(body.size());
-  std::string frame(reinterpret_cast<const char*>(&size), sizeof size);
-  frame += body;  // one write: the peer never sees half a header
-  return WriteAll(fd, frame.data(), frame.size());
+  iovec parts[2] = {{const_cast<std::uint32_t*>(&size), sizeof size},
+                    {const_cast<char*>(body.data()), body.size()}};
+  std::size_t left = sizeof size + body.size();
+  msghdr message{};
+  message.msg_iov = parts;
+  message.msg_iovlen = 2;
+  while (left > 0) {
+    const ssize_t written = ::sendmsg(fd, &message, MSG_NOSIGNAL);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return false;
+    left -= static_cast<std::size_t>(written);
+    // A short write (a large frame): go on after what was taken.
+    for (std::size_t taken = static_cast<std::size_t>(written); taken > 0;) {
+      const std::size_t step = std::min(taken, message.msg_iov->iov_len);
+      message.msg_iov->iov_base = static_cast<char*>(message.msg_iov->iov_base) + step;
+      message.msg_iov->iov_len -= step;
+      taken -= step;
+      if (message.msg_iov->iov_len == 0 && message.msg_iovlen > 1) {
+        ++message.msg_iov;
+        --message.msg_iovlen;
+      }
+    }
+  }
+  return true;
 }
 
-bool ReadableSoon(int fd, long micros) {
+bool FrameReceiver::HasFrame() const {
+  std::uint32_t size = 0;
+  if (pending_.size() < sizeof size) return false;
+  std::memcpy(&size, pending_.data(), sizeof size);
+  return size > kMaxFrameBytes || pending_.size() - sizeof size >= size;  // too large: fails at once
+}
+
+int FrameReceiver::ReadSome(bool wait) {
+  if (ended_) return -1;
+  // At least the rest of a frame whose header has come, read in place.
+  std::size_t want = 16384;
+  std::uint32_t size = 0;
+  if (pending_.size() >= sizeof size) {
+    std::memcpy(&size, pending_.data(), sizeof size);
+    want = std::max(want, sizeof size + size - pending_.size());
+  }
+  const std::size_t had = pending_.size();
+  pending_.resize(had + want);
+  for (;;) {
+    const ssize_t got = ::recv(fd_, pending_.data() + had, want, wait ? 0 : MSG_DONTWAIT);
+    if (got < 0 && errno == EINTR) continue;
+    pending_.resize(had + static_cast<std::size_t>(std::max<ssize_t>(got, 0)));
+    if (got > 0) return 1;
+    if (got < 0 && !wait && (errno == EAGAIN || errno == EWOULDBLOCK)) return 0;
+    ended_ = true;
+    return -1;
+  }
+}
+
+bool FrameReceiver::Receive(std::string& body) {
+  while (!HasFrame()) {
+    if (ReadSome(true) < 0) return false;
+  }
+  std::uint32_t size = 0;
+  std::memcpy(&size, pending_.data(), sizeof size);
+  if (size > kMaxFrameBytes) return false;
+  body.assign(pending_, sizeof size, size);
+  pending_.erase(0, sizeof size + size);
+  return true;
+}
+
+bool FrameReceiver::ArrivesSoon(long micros) {
   timespec start{};
   clock_gettime(CLOCK_MONOTONIC, &start);
   for (;;) {
-    pollfd ready{fd, POLLIN, 0};
-    if (::poll(&ready, 1, 0) > 0) return true;
+    if (HasFrame()) return true;
+    const int got = ReadSome(false);
+    if (got < 0) return true;  // the end: Receive reports it
+    if (got > 0) continue;
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
     if ((now.tv_sec - start.tv_sec) * 1000000L + (now.tv_nsec - start.tv_nsec) / 1000 >= micros) return false;
   }
-}
-
-bool ReceiveFrame(int fd, std::string& body) {
-  std::uint32_t size = 0;
-  if (!ReadAll(fd, reinterpret_cast<char*>(&size), sizeof size) || size > kMaxFrameBytes) return false;
-  body.assign(size, '\0');
-  return ReadAll(fd, body.data(), size);
 }
 
 namespace {

@@ -74,14 +74,33 @@ class FrameReader {
 };
 
 // Blocking; false when the peer has gone or sent a frame out of bounds.
+// One system call for header and body, neither copied.
 bool SendFrame(int fd, const std::string& body);
-bool ReceiveFrame(int fd, std::string& body);
 
-// Whether `fd` has something to read within `micros`, looked at without
-// sleeping: a process put to sleep for an answer due in a few microseconds
-// takes far longer than that to wake (most of a call's round trip was the
-// two processes' wake-ups).
-bool ReadableSoon(int fd, long micros);
+// The frames coming in on one socket. Each read takes whatever has come,
+// so a frame's header and body usually arrive in one system call; bytes of
+// a next frame read with them are kept for it.
+class FrameReceiver {
+ public:
+  explicit FrameReceiver(int fd) : fd_(fd) {}
+  // Blocking; false when the peer has gone or sent a frame out of bounds.
+  bool Receive(std::string& body);
+  // Whether a frame (or the peer's end) comes within `micros`, looked for
+  // without sleeping, the looking being the reading: a process put to
+  // sleep for an answer due in a few microseconds takes far longer than
+  // that to wake (most of a call's round trip was the two processes'
+  // wake-ups).
+  bool ArrivesSoon(long micros);
+
+ private:
+  bool HasFrame() const;
+  // Appends what has come; 0 when nothing has (not waiting), -1 when the
+  // peer has gone or failed.
+  int ReadSome(bool wait);
+  int fd_;
+  std::string pending_;
+  bool ended_ = false;
+};
 
 // How long the extension looks for the answer before it sleeps, and the UI
 // process for a page's next call before it goes back to its main loop.

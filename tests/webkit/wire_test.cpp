@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <thread>
 
 namespace webkit_engine {
 namespace {
@@ -49,17 +50,34 @@ TEST(WebkitWireFrames, ShortOrLyingInputReadsAsFailureWithoutAllocating) {
 TEST(WebkitWireFrames, TravelOverASocketAndRefuseOversizedHeaders) {
   int fds[2];
   ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
-  const std::string body(100000, 'x');
-  ASSERT_TRUE(SendFrame(fds[0], body + "!"));
+  FrameReceiver frames(fds[1]);
+  EXPECT_FALSE(frames.ArrivesSoon(1000));  // nothing sent yet
+  // Larger than a socket's buffer, so both ends go by parts; the sender on
+  // a thread of its own meanwhile.
+  const std::string body(3000000, 'x');
+  std::thread sender([&] { EXPECT_TRUE(SendFrame(fds[0], body + "!")); });
   std::string got;
-  ASSERT_TRUE(ReceiveFrame(fds[1], got));
+  ASSERT_TRUE(frames.Receive(got));
+  sender.join();
   EXPECT_EQ(got, body + "!");
+
+  // Frames that come together are read together and taken one by one.
+  ASSERT_TRUE(SendFrame(fds[0], "one"));
+  ASSERT_TRUE(SendFrame(fds[0], ""));
+  ASSERT_TRUE(SendFrame(fds[0], "three"));
+  ASSERT_TRUE(frames.ArrivesSoon(1000000));
+  for (const char* expected : {"one", "", "three"}) {
+    ASSERT_TRUE(frames.Receive(got));
+    EXPECT_EQ(got, expected);
+  }
 
   const std::uint32_t huge = kMaxFrameBytes + 1;
   ASSERT_EQ(write(fds[0], &huge, sizeof huge), static_cast<ssize_t>(sizeof huge));
-  EXPECT_FALSE(ReceiveFrame(fds[1], got));
+  EXPECT_FALSE(frames.Receive(got));
   close(fds[0]);
-  EXPECT_FALSE(ReceiveFrame(fds[1], got));  // the peer has gone
+  FrameReceiver afterEnd(fds[1]);
+  EXPECT_TRUE(afterEnd.ArrivesSoon(1000000));  // the end comes: Receive tells it
+  EXPECT_FALSE(afterEnd.Receive(got));         // the peer has gone
   close(fds[1]);
 }
 
