@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
+#include <JavaScriptCore/JavaScript.h>
 #include <webkit2/webkit-web-extension.h>
 
 #include <cstdio>
@@ -14,7 +15,6 @@
 #include <vector>
 
 #include "engines/webkit/wire.h"
-#include "platform/utf.h"
 
 namespace webkit_engine {
 namespace {
@@ -64,26 +64,21 @@ int Connect(const std::string& address, const std::string& token) {
   return fd;
 }
 
-// The text the host reads for a value: strings unit for unit, everything
-// else as the script's own String() gives it.
-std::u16string ArgumentText(JSCValue* value) {
-  if (jsc_value_is_string(value)) {
-    // jsc_value_to_string stops at a lone surrogate; the JSON form keeps it.
-    gchar* json = jsc_value_to_json(value, 0);
-    std::u16string text;
-    const bool parsed = json && JsonStringToUtf16(json, text);
-    g_free(json);
-    if (parsed) return text;
-  }
-  gchar* utf8 = jsc_value_to_string(value);
-  if (!utf8) {
-    // A value String() throws for (a symbol): the call goes on without it.
-    jsc_context_clear_exception(jsc_value_get_context(value));
-    return u"undefined";
-  }
-  std::u16string text = platform::Utf8ToUtf16(utf8);
-  g_free(utf8);
-  return text;
+// The bound functions are made through the script engine's C interface:
+// its values and UTF-16 strings are taken and made as they are, without a
+// wrapper object per value or a JSON round trip (half a call's time).
+
+// The text the host reads for a value: strings unit for unit (lone
+// surrogates too), everything else as the script's own String() gives it.
+std::u16string ArgumentText(JSContextRef context, JSValueRef value) {
+  JSValueRef thrown = nullptr;
+  JSStringRef text = JSValueToStringCopy(context, value, &thrown);
+  // A value String() throws for (a symbol): the call goes on without it.
+  if (!text) return u"undefined";
+  std::u16string units(reinterpret_cast<const char16_t*>(JSStringGetCharactersPtr(text)),
+                       JSStringGetLength(text));
+  JSStringRelease(text);
+  return units;
 }
 
 struct BoundName {
@@ -91,47 +86,67 @@ struct BoundName {
   guint64 pageId = 0;
 };
 
-JSCValue* CallHost(GPtrArray* args, gpointer data) {
-  const auto* bound = static_cast<const BoundName*>(data);
-  JSCContext* context = jsc_context_get_current();
+JSValueRef CallHost(JSContextRef context, JSObjectRef function, JSObjectRef, size_t count,
+                    const JSValueRef arguments[], JSValueRef*) {
+  const auto* bound = static_cast<const BoundName*>(JSObjectGetPrivate(function));
+  if (!bound) return JSValueMakeUndefined(context);
   FrameWriter question;
   question.U8(static_cast<std::uint8_t>(MessageKind::Call)).U64(bound->pageId).Text(bound->name);
-  question.U32(args ? args->len : 0);
-  for (guint i = 0; args && i < args->len; ++i)
-    question.Wide(ArgumentText(static_cast<JSCValue*>(args->pdata[i])));
+  question.U32(static_cast<std::uint32_t>(count));
+  for (size_t i = 0; i < count; ++i) question.Wide(ArgumentText(context, arguments[i]));
 
   std::string answer;
-  if (!Ask(question.bytes(), answer)) return jsc_value_new_undefined(context);
+  if (!Ask(question.bytes(), answer)) return JSValueMakeUndefined(context);
   FrameReader reader(answer);
   const auto kind = static_cast<ResultKind>(reader.U8());
-  JSCValue* result = nullptr;
+  JSValueRef result = nullptr;
   switch (kind) {
     case ResultKind::Null:
-      result = jsc_value_new_null(context);
+      result = JSValueMakeNull(context);
       break;
     case ResultKind::Boolean:
-      result = jsc_value_new_boolean(context, reader.U8() != 0);
+      result = JSValueMakeBoolean(context, reader.U8() != 0);
       break;
     case ResultKind::Number:
-      result = jsc_value_new_number(context, reader.I32());
+      result = JSValueMakeNumber(context, reader.I32());
       break;
     case ResultKind::String: {
       const std::u16string text = reader.Wide();
-      // Built from JSON so that every unit, lone surrogates too, arrives.
-      if (reader.ok()) result = jsc_value_new_from_json(context, Utf16ToJsonString(text).c_str());
+      if (!reader.ok()) break;
+      JSStringRef string =
+          JSStringCreateWithCharacters(reinterpret_cast<const JSChar*>(text.data()), text.size());
+      result = JSValueMakeString(context, string);
+      JSStringRelease(string);
       break;
     }
     case ResultKind::Undefined:
       break;
   }
-  if (!reader.ok() && result) {
-    g_object_unref(result);
-    result = nullptr;
-  }
-  return result ? result : jsc_value_new_undefined(context);
+  return result && reader.ok() ? result : JSValueMakeUndefined(context);
 }
 
-void FreeBoundName(gpointer data) { delete static_cast<BoundName*>(data); }
+void FreeBoundName(JSObjectRef function) { delete static_cast<BoundName*>(JSObjectGetPrivate(function)); }
+
+// Callable objects carrying their name and page; Function.prototype above
+// them, so that apply, call and bind work as on any function.
+JSClassRef BoundFunctionClass() {
+  static JSClassRef bound = [] {
+    JSClassDefinition definition = kJSClassDefinitionEmpty;
+    definition.className = "Function";
+    definition.attributes = kJSClassAttributeNoAutomaticPrototype;
+    definition.callAsFunction = CallHost;
+    definition.finalize = FreeBoundName;
+    return JSClassCreate(&definition);
+  }();
+  return bound;
+}
+
+JSObjectRef PropertyObject(JSContextRef context, JSObjectRef object, const char* name) {
+  JSStringRef key = JSStringCreateWithUTF8CString(name);
+  const JSValueRef value = JSObjectGetProperty(context, object, key, nullptr);
+  JSStringRelease(key);
+  return value && JSValueIsObject(context, value) ? JSValueToObject(context, value, nullptr) : nullptr;
+}
 
 void OnWindowObjectCleared(WebKitScriptWorld* world, WebKitWebPage* page, WebKitFrame* frame, gpointer) {
   const guint64 pageId = webkit_web_page_get_id(page);
@@ -150,15 +165,20 @@ void OnWindowObjectCleared(WebKitScriptWorld* world, WebKitWebPage* page, WebKit
   }
   if (bindings.empty()) return;
 
-  JSCContext* context = webkit_frame_get_js_context_for_script_world(frame, world);
+  G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+  JSGlobalContextRef context = webkit_frame_get_javascript_context_for_script_world(frame, world);
+  G_GNUC_END_IGNORE_DEPRECATIONS
+  JSObjectRef global = JSContextGetGlobalObject(context);
+  // The page's scripts have not run yet: Function is still the script engine's.
+  JSObjectRef functionClass = PropertyObject(context, global, "Function");
+  JSObjectRef functionPrototype = functionClass ? PropertyObject(context, functionClass, "prototype") : nullptr;
   for (const BindingInfo& binding : bindings) {
-    auto* bound = new BoundName{binding.name, pageId};
-    JSCValue* function = jsc_value_new_function_variadic(context, binding.name.c_str(), G_CALLBACK(CallHost),
-                                                         bound, FreeBoundName, JSC_TYPE_VALUE);
-    jsc_context_set_value(context, binding.name.c_str(), function);
-    g_object_unref(function);
+    JSObjectRef function = JSObjectMake(context, BoundFunctionClass(), new BoundName{binding.name, pageId});
+    if (functionPrototype) JSObjectSetPrototype(context, function, functionPrototype);
+    JSStringRef name = JSStringCreateWithUTF8CString(binding.name.c_str());
+    JSObjectSetProperty(context, global, name, function, kJSPropertyAttributeNone, nullptr);
+    JSStringRelease(name);
   }
-  g_object_unref(context);
 }
 
 bool StartsWith(const std::string& text, const std::string& prefix) {

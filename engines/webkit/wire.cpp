@@ -10,8 +10,6 @@
 #include <cstring>
 #include <ctime>
 
-#include "platform/utf.h"
-
 namespace webkit_engine {
 
 void FrameWriter::Raw(const void* data, std::size_t size) {
@@ -180,95 +178,6 @@ bool FrameReceiver::ArrivesSoon(long micros) {
     clock_gettime(CLOCK_MONOTONIC, &now);
     if ((now.tv_sec - start.tv_sec) * 1000000L + (now.tv_nsec - start.tv_nsec) / 1000 >= micros) return false;
   }
-}
-
-namespace {
-
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-}  // namespace
-
-bool JsonStringToUtf16(const std::string& json, std::u16string& text) {
-  text.clear();
-  if (json.size() < 2 || json.front() != '"' || json.back() != '"') return false;
-  std::string run;  // raw UTF-8 between escapes
-  const auto flush = [&] {
-    text += platform::Utf8ToUtf16(run);
-    run.clear();
-  };
-  for (std::size_t i = 1; i + 1 < json.size(); ++i) {
-    const char c = json[i];
-    if (c != '\\') {
-      run += c;
-      continue;
-    }
-    if (i + 2 >= json.size()) return false;
-    flush();
-    const char e = json[++i];
-    switch (e) {
-      case '"':
-        text += u'"';
-        break;
-      case '\\':
-        text += u'\\';
-        break;
-      case '/':
-        text += u'/';
-        break;
-      case 'b':
-        text += u'\b';
-        break;
-      case 'f':
-        text += u'\f';
-        break;
-      case 'n':
-        text += u'\n';
-        break;
-      case 'r':
-        text += u'\r';
-        break;
-      case 't':
-        text += u'\t';
-        break;
-      case 'u': {
-        if (i + 4 > json.size() - 2) return false;  // four digits before the closing quote
-        int unit = 0;
-        for (int k = 1; k <= 4; ++k) {
-          const int digit = HexValue(json[i + static_cast<std::size_t>(k)]);
-          if (digit < 0) return false;
-          unit = unit * 16 + digit;
-        }
-        text += static_cast<char16_t>(unit);
-        i += 4;
-        break;
-      }
-      default:
-        return false;
-    }
-  }
-  flush();
-  return true;
-}
-
-std::string Utf16ToJsonString(const std::u16string& text) {
-  static const char kHex[] = "0123456789abcdef";
-  std::string json = "\"";
-  json.reserve(text.size() + 2);
-  for (const char16_t unit : text) {
-    if (unit >= 0x20 && unit < 0x7f && unit != u'"' && unit != u'\\') {
-      json += static_cast<char>(unit);
-      continue;
-    }
-    json += "\\u";
-    for (int shift = 12; shift >= 0; shift -= 4) json += kHex[(unit >> shift) & 0xf];
-  }
-  json += '"';
-  return json;
 }
 
 }  // namespace webkit_engine

@@ -110,12 +110,4 @@ constexpr long kNextCallSpinMicros = 50;
 // loop, so that a page calling in a tight loop does not hold up the window.
 constexpr int kQuestionsPerWakeUp = 64;
 
-// A JSON string literal (as the script engine writes one) to UTF-16, lone
-// surrogates and NULs included; false when it is not a string literal.
-bool JsonStringToUtf16(const std::string& json, std::u16string& text);
-
-// UTF-16 as a JSON string literal with every unit outside printable ASCII
-// escaped, so the script engine rebuilds exactly these units.
-std::string Utf16ToJsonString(const std::u16string& text);
-
 }  // namespace webkit_engine

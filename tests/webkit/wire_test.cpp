@@ -1,5 +1,4 @@
-// The frames between the engine library and its web process extension, and
-// the text forms that carry every UTF-16 unit across the script engine.
+// The frames between the engine library and its web process extension.
 #include "engines/webkit/wire.h"
 
 #include <gtest/gtest.h>
@@ -79,48 +78,6 @@ TEST(WebkitWireFrames, TravelOverASocketAndRefuseOversizedHeaders) {
   EXPECT_TRUE(afterEnd.ArrivesSoon(1000000));  // the end comes: Receive tells it
   EXPECT_FALSE(afterEnd.Receive(got));         // the peer has gone
   close(fds[1]);
-}
-
-struct JsonCase {
-  const char* json;
-  std::u16string text;
-};
-
-TEST(WebkitWireText, JsonStringLiteralsGiveEveryUnit) {
-  const JsonCase cases[] = {
-      {R"("")", u""},
-      {R"("plain")", u"plain"},
-      {"\"\xE6\xB1\x89\xE5\xAD\x97\"", u"汉字"},           // raw UTF-8, as the script engine writes it
-      {"\"\xF0\x9F\x98\x80\"", u"\U0001F600"},             // outside the BMP: a surrogate pair
-      {R"("\ud800x")", std::u16string(u"\xD800") + u"x"},  // a lone surrogate survives
-      {R"("\udc00")", std::u16string(1, u'\xDC00')},
-      {R"("a\u0000b")", std::u16string(u"a\0b", 3)},  // an embedded NUL
-      {R"("\"\\\/\b\f\n\r\t")", u"\"\\/\b\f\n\r\t"},
-      {R"("\u6C49\u5b57")", u"汉字"},
-  };
-  for (const JsonCase& c : cases) {
-    SCOPED_TRACE(c.json);
-    std::u16string text;
-    ASSERT_TRUE(JsonStringToUtf16(c.json, text));
-    EXPECT_EQ(text, c.text);
-    // And back: the escaped form rebuilds the same units.
-    std::u16string again;
-    const std::string escaped = Utf16ToJsonString(c.text);
-    EXPECT_EQ(escaped.find_first_not_of(" !\"#$%&'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`"
-                                        "abcdefghijklmnopqrstuvwxyz{|}~"),
-              std::string::npos);
-    ASSERT_TRUE(JsonStringToUtf16(escaped, again));
-    EXPECT_EQ(again, c.text);
-  }
-}
-
-TEST(WebkitWireText, NonStringsAndBrokenEscapesAreRefused) {
-  for (const char* json :
-       {"", "\"", "abc", "12", "null", R"("\u12")", R"("\u12zz")", R"("\x")", R"("a\")", R"("\u")"}) {
-    SCOPED_TRACE(json);
-    std::u16string text;
-    EXPECT_FALSE(JsonStringToUtf16(json, text));
-  }
 }
 
 }  // namespace
