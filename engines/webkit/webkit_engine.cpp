@@ -4,6 +4,7 @@
 // the socket of HostChannel. Answered requests are served from the package
 // scheme, an answered main document under its own file:// address.
 #include <dlfcn.h>
+#include <malloc.h>
 #include <unistd.h>
 #include <webkit2/webkit2.h>
 
@@ -184,8 +185,17 @@ gboolean OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPo
   return TRUE;
 }
 
+// A page's load leaves much of what the start and the load allocated free
+// in the heap (1.7 of 6.7 MB after the first page): given back to the
+// system once the load is over, from the main loop.
+gboolean ReturnFreedMemory(gpointer) {
+  malloc_trim(0);
+  return G_SOURCE_REMOVE;
+}
+
 void OnLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
   auto* view = static_cast<wkeWebViewObject*>(data);
+  if (event == WEBKIT_LOAD_FINISHED) g_idle_add(ReturnFreedMemory, nullptr);
   if (event != WEBKIT_LOAD_COMMITTED) return;
   view->announced.clear();
   NoteCommitted(view);
