@@ -289,15 +289,13 @@ GtkWidget* NewWebView() {
 }
 
 // Launching a web process is the longest step of the start (over 100 ms),
-// and the host loads this library while its database opens: the web
-// context and the host's future web view are made then, and an empty
-// document of the engine's own starts their web process (a view alone
-// starts only the network process). Nothing is announced or answered for
-// it; the host's own page comes with wkeCreateWebWindow and wkeLoadHTML,
-// in the same process. Only where GTK has been started (the program); a
-// library loaded by anything else makes nothing.
-__attribute__((constructor)) void StartEarly() {
-  if (!gdk_display_get_default()) return;
+// and the host loads this library while its database opens: when the host
+// then shows its window, the web context and the host's future web view
+// are made, and an empty document of the engine's own starts their web
+// process (a view alone starts only the network process). Nothing is
+// announced or answered for it; the host's own page comes with
+// wkeCreateWebWindow and wkeLoadHTML, in the same process.
+gboolean StartEarly(GSignalInvocationHint*, guint, const GValue*, gpointer) {
   try {
     WebKitWebView* view = WEBKIT_WEB_VIEW(NewWebView());
     g_object_ref_sink(view);
@@ -306,6 +304,20 @@ __attribute__((constructor)) void StartEarly() {
   } catch (const std::exception& e) {
     Complain(std::string("starting early: ") + e.what());
   }
+  return FALSE;  // once
+}
+
+// Not at the library's load itself: the loader's lock is held then, and
+// WebKit's start waits on locks that the host's other threads take while
+// they wait for the loader (a deadlock seen with the database's thread
+// loading a code-page converter). The first widget mapped after the load,
+// on the main thread, starts it instead; only where GTK has been started
+// and has made a widget (the program); a library loaded by anything else
+// makes nothing early.
+__attribute__((constructor)) void StartEarlyOnFirstMap() {
+  if (!gdk_display_get_default() || !g_type_class_peek(GTK_TYPE_WIDGET)) return;
+  const guint map = g_signal_lookup("map", GTK_TYPE_WIDGET);
+  if (map) g_signal_add_emission_hook(map, 0, StartEarly, nullptr, nullptr);
 }
 
 bool RequireCurrentCall(jsExecState es, const char* caller) {
