@@ -296,6 +296,9 @@ GtkWidget* NewWebView() {
 // announced or answered for it; the host's own page comes with
 // wkeCreateWebWindow and wkeLoadHTML, in the same process.
 gboolean StartEarly(GSignalInvocationHint*, guint, const GValue*, gpointer) {
+  // A web window made already (a host that showed its window before it
+  // loaded the engine: this is that window's own map) has its process.
+  if (!State().views.empty() || State().context) return FALSE;
   try {
     WebKitWebView* view = WEBKIT_WEB_VIEW(NewWebView());
     g_object_ref_sink(view);

@@ -3,16 +3,19 @@
 // request hook for package and disk files, and the child window.
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
+#include <unistd.h>
 
 #include <climits>
 #include <filesystem>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "engine_api/load_webview.h"
 #include "engine_api/webview_api.h"
 #include "platform/utf.h"
+#include "tests/support/program_process.h"
 #include "tests/support/temp_dir.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -109,7 +112,28 @@ fetch('data/missing.json').then(function () { checks.missing = 'loaded'; }, func
   .then(function () { report(JSON.stringify(checks)); });
 </script></body></html>)HTML";
 
-class WebkitEngine : public ::testing::Test {
+// When the host loads the engine against its GTK start: the library's load
+// starts the web process early only where GTK has made a widget and one is
+// then mapped (the program: its window is shown once the library is
+// loaded), and that process then shows the host's page.
+enum class Order { LoadedBeforeGtk, WindowShownAfterLoad, WindowShownBeforeLoad };
+
+// This process's running web processes.
+int WebProcesses() {
+  int count = 0;
+  for (const auto& entry : fs::directory_iterator("/proc")) {
+    const std::string stat = ReadIfThere((entry.path() / "stat").string());
+    const std::string::size_type close = stat.rfind(')');
+    if (close == std::string::npos || stat.find("(WebKitWebProces)") == std::string::npos) continue;
+    std::istringstream rest(stat.substr(close + 1));
+    std::string state;
+    int parent = 0;
+    if (rest >> state >> parent && parent == getpid() && state != "Z") ++count;
+  }
+  return count;
+}
+
+class WebkitEngine : public ::testing::TestWithParam<Order> {
  protected:
   void SetUp() override {
     fs::create_directories(folder_.path() / "webview-extension");
@@ -122,8 +146,16 @@ class WebkitEngine : public ::testing::Test {
     seen.answers = {{"/source/page.html", kPage},
                     {"/source/js/pkg.js", "window.fromPackage = 'package';"},
                     {"/source/js/both.js", "window.both = 'package';"}};
+    if (GetParam() != Order::LoadedBeforeGtk) {
+      ASSERT_TRUE(gtk_init_check(nullptr, nullptr));
+      window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+      gtk_window_set_default_size(GTK_WINDOW(window_), 640, 480);
+      if (GetParam() == Order::WindowShownBeforeLoad) gtk_widget_show(window_);
+    }
     ASSERT_TRUE(LoadWebViewApi(platform::Utf8ToUtf16(folder_.file("webview.so"))));
   }
+
+  GtkWidget* window_ = nullptr;
 
   TempDir folder_;
   ScopedCurrentDir inFolder_{folder_.path()};
@@ -134,13 +166,13 @@ gboolean GiveUp(gpointer) {
   return G_SOURCE_REMOVE;
 }
 
-TEST_F(WebkitEngine, ServesThePageAndCarriesScriptValuesBothWays) {
+TEST_P(WebkitEngine, ServesThePageAndCarriesScriptValuesBothWays) {
   ASSERT_TRUE(gtk_init_check(nullptr, nullptr));
   WebViewApi& wke = Wke();
   wke.jsBindFunction("echo", Echo, 0);
   wke.jsBindFunction("make", Make, 1);
   wke.jsBindFunction("report", Report, 1);
-  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  GtkWidget* window = window_ ? window_ : gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_default_size(GTK_WINDOW(window), 640, 480);
   gtk_widget_show(window);
   wkeWebView view = wke.wkeCreateWebWindow(WKE_WINDOW_TYPE_CONTROL, window, 0, 0, 640, 480);
@@ -167,6 +199,8 @@ TEST_F(WebkitEngine, ServesThePageAndCarriesScriptValuesBothWays) {
                                              base + "/source/js/disk.js", base + "/source/js/both.js",
                                              base + "/source/data/missing.json"};
   EXPECT_EQ(seen.requests, expected);
+  // One web process, whichever way it was started.
+  EXPECT_EQ(WebProcesses(), 1);
 
   // Values into the host: texts unit for unit, "undefined" where nothing was passed.
   EXPECT_NE(seen.report.find("\"lone\":true"), std::string::npos) << seen.report;
@@ -201,6 +235,21 @@ TEST_F(WebkitEngine, ServesThePageAndCarriesScriptValuesBothWays) {
   EXPECT_EQ(seen.destroyed, 1);
   EXPECT_EQ(seen.destroyedView, view);
 }
+
+INSTANTIATE_TEST_SUITE_P(Orders, WebkitEngine,
+                         testing::Values(Order::LoadedBeforeGtk, Order::WindowShownAfterLoad,
+                                         Order::WindowShownBeforeLoad),
+                         [](const testing::TestParamInfo<Order>& order) {
+                           switch (order.param) {
+                             case Order::LoadedBeforeGtk:
+                               return "LoadedBeforeGtk";
+                             case Order::WindowShownAfterLoad:
+                               return "WindowShownAfterLoad";
+                             case Order::WindowShownBeforeLoad:
+                               break;
+                           }
+                           return "WindowShownBeforeLoad";
+                         });
 
 }  // namespace
 }  // namespace vorlix::test
