@@ -83,14 +83,15 @@ bool StartMainWindow() {
   // The key derivation and the loading of the engine's libraries, each
   // tens of milliseconds, overlap: the database opens on a thread of its
   // own while the engine library is only loaded here, none of its entry
-  // points called before the database is open. Loaded, the engine starts
-  // its web process, the longest step of the start: the window is shown
-  // meanwhile rather than before.
+  // points called before the database is open. The window is shown then
+  // (the key derivation is usually done by the time the library is), still
+  // before any box: once loaded, the engine starts its web process, the
+  // longest step of the start, when a window is shown.
   bool opened = false;
   std::thread database([&opened, &programDir] { opened = OpenProgramDatabase(programDir); });
   platform::LoadSharedLibrary(EngineLibraryPath(programDir));  // loaded again by StartWebView
-  gtk_widget_show(window);
   database.join();
+  gtk_widget_show(window);
   if (!ShowDatabaseErrorUnless(opened)) return false;
   int width = 0;
   int height = 0;
