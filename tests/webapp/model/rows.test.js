@@ -7,10 +7,10 @@ const Rows = require('../../../webapp/js/model/rows.js');
 
 const D = '0123456789'.split('');
 // Recent figures of the keys named: [wanted, errnum, ms per key].
-function figures(spec) {
+function figures(byKey) {
   const out = {};
-  Object.keys(spec).forEach((k) => {
-    const [wanted, errnum, ms] = spec[k];
+  Object.keys(byKey).forEach((k) => {
+    const [wanted, errnum, ms] = byKey[k];
     out[k] = {wanted, count: wanted, errnum, timed: wanted, totalms: wanted * ms};
   });
   return out;
