@@ -1,0 +1,208 @@
+// Voucher flipping: the booklet from its name, the questions from a seed,
+// a question's right total, the pages a sum got wrong, and the stored row.
+'use strict';
+const test = require('node:test');
+const assert = require('node:assert');
+const Flip = require('../../../webapp/js/model/flip.js');
+
+test('a booklet is its name', async (t) => {
+  const book = Flip.booklet('中国人民银行');
+  await t.test('100 pages of five amounts, 4 to 9 digits with two decimals, none starting with 0', () => {
+    assert.strictEqual(book.pages.length, 100);
+    const lengths = new Set();
+    for (const page of book.pages) {
+      assert.strictEqual(page.length, 5);
+      for (const cents of page) {
+        assert.ok(Number.isInteger(cents) && cents >= 1000 && cents <= 999999999, String(cents));
+        lengths.add(String(cents).length);
+      }
+    }
+    assert.deepStrictEqual([...lengths].sort(), [4, 5, 6, 7, 8, 9]);
+  });
+  await t.test('the same name gives the same pages; another name others', () => {
+    assert.deepStrictEqual(Flip.booklet('中国人民银行').pages, book.pages);
+    assert.notDeepStrictEqual(Flip.booklet('中国银行').pages, book.pages);
+  });
+  await t.test('the seed of a name is fixed (booklets stay the same in every edition)', () => {
+    assert.strictEqual(Flip.seedOf(''), 0x811c9dc5 | 0);
+    assert.strictEqual(Flip.seedOf('a'), 0xe40c292c | 0);
+    assert.strictEqual(Flip.booklet('练习').pages[0].length, 5);
+    assert.deepStrictEqual(Flip.booklet('test').pages[0], Flip.booklet('test').pages[0]);
+  });
+});
+
+test('questions name a line and twenty pages in a row inside the booklet', () => {
+  const qs = Flip.questions(42, 500);
+  const lines = new Set(), starts = new Set();
+  for (const q of qs) {
+    assert.ok(q.line >= 1 && q.line <= 5);
+    assert.ok(q.first >= 1 && q.last <= 100);
+    assert.strictEqual(q.last - q.first + 1, 20);
+    lines.add(q.line);
+    starts.add(q.first);
+  }
+  assert.strictEqual(lines.size, 5);
+  assert.ok(starts.has(1) && starts.has(81), 'both ends of the booklet come up');
+  assert.deepStrictEqual(Flip.questions(42, 3), qs.slice(0, 3));
+});
+
+// A small booklet of known amounts: page p, line l holds p * 100 + l cents
+// (page 3 line 2 is 3.02).
+function knownBook() {
+  const pages = [];
+  for (let p = 1; p <= 100; p++) pages.push([1, 2, 3, 4, 5].map((l) => p * 100 + l));
+  return {name: 'known', pages};
+}
+
+test('a question\'s right total and printed amounts', () => {
+  const book = knownBook();
+  // Pages 21 to 40, line 3: sum of p from 21 to 40 is 610, so 61000 + 20 * 3 cents.
+  assert.strictEqual(Flip.answer(book, {line: 3, first: 21, last: 40}), 61060);
+  assert.strictEqual(Flip.printed(123456789), '1,234,567.89');
+  assert.strictEqual(Flip.printed(1005), '10.05');
+  assert.strictEqual(Flip.typed(123456789), '1234567.89');
+  for (const [entry, cents] of [['', 0], ['4315.62', 431562], ['4315', 431500], ['4315.6', 431560], ['.5', 50], ['7.', 700]]) {
+    assert.strictEqual(Flip.centsOf(entry), cents, entry);
+  }
+});
+
+// Keys as text: amounts typed, + and - between them, E Enter, B Backspace.
+function keys(s, text, start = 1000, step = 500) {
+  let now = start;
+  const results = [];
+  for (const k of text.split(' ')) {
+    results.push(Flip.press(s, {E: 'Enter', B: 'Backspace'}[k] || k, now));
+    now += step;
+  }
+  return {results, now};
+}
+
+// Every page of a question typed: its amounts each followed by +; a page
+// changed to null is turned without adding.
+function amounts(book, q, change = {}) {
+  const out = [];
+  for (let p = q.first; p <= q.last; p++) {
+    const a = p in change ? change[p] : Flip.typed(book.pages[p - 1][q.line - 1]);
+    if (a !== null) out.push(...a.split(''));
+    out.push('+');
+  }
+  return out.join(' ');
+}
+
+test('totals handed in: right, and wrong by a page', async (t) => {
+  const book = knownBook();
+  const sheet = [{line: 3, first: 21, last: 40}, {line: 1, first: 81, last: 100}, {line: 5, first: 1, last: 20}];
+  const WRONG = [
+    {name: 'every page added once: right', change: {}, right: true, wrong: []},
+    {name: 'one amount mistyped', change: {25: '25.30'}, right: false, wrong: [25]},
+    {name: 'a page left out', change: {30: null}, right: false, wrong: [30]},
+  ];
+  for (const c of WRONG) {
+    await t.test(c.name, () => {
+      const s = Flip.start(book, sheet);
+      assert.strictEqual(s.page, 21, 'the booklet opens at the first question\'s first page');
+      keys(s, amounts(book, sheet[0], c.change) + ' E');
+      const a = s.answers[0];
+      assert.strictEqual(a.right, c.right);
+      assert.strictEqual(a.answer, 61060);
+      assert.deepStrictEqual(a.wrong, c.wrong);
+      assert.strictEqual(s.page, 81, 'the next question opens at its first page');
+      assert.strictEqual(s.sum, 0);
+    });
+  }
+  await t.test('an amount added on the wrong page: that page and its neighbour are wrong', () => {
+    const s = Flip.start(book, sheet);
+    // Page 21's amount, then + twice without an amount: page 22 skipped.
+    keys(s, '2 1 . 0 3 + + ' + amounts(book, {line: 3, first: 23, last: 41}) + ' E');
+    assert.strictEqual(s.answers[0].right, false);
+    assert.deepStrictEqual(s.answers[0].wrong, [22, 41]);
+  });
+  await t.test('"-" takes back a wrong amount and turns back to its page', () => {
+    const s = Flip.start(book, sheet);
+    keys(s, '9 9 + 9 9 -');
+    assert.strictEqual(s.page, 21);
+    assert.strictEqual(s.sum, 0);
+    keys(s, amounts(book, sheet[0]) + ' E');
+    assert.strictEqual(s.answers[0].right, true);
+    assert.deepStrictEqual(s.answers[0].wrong, []);
+  });
+  await t.test('the last amount typed and Enter without +: it is added', () => {
+    const s = Flip.start(book, sheet);
+    keys(s, amounts(book, sheet[0]).replace(/ \+$/, '') + ' E');
+    assert.strictEqual(s.answers[0].right, true);
+  });
+});
+
+test('what an entry takes', async (t) => {
+  const book = knownBook();
+  const ENTRY = [
+    {name: 'a third decimal is refused', text: '1 . 2 3 4', entry: '1.23'},
+    {name: 'a second point is refused', text: '1 . 2 .', entry: '1.2'},
+    {name: 'Backspace takes back one', text: '1 2 B 3', entry: '13', bk: 1},
+    {name: 'Backspace on nothing does nothing', text: 'B B 4', entry: '4', bk: 0},
+    {name: 'twelve digits at most', text: '1 2 3 4 5 6 7 8 9 0 1 2 3', entry: '123456789012'},
+    {name: 'keys of no meaning are ignored', text: '/ NumLock a 5', entry: '5'},
+  ];
+  for (const c of ENTRY) {
+    await t.test(c.name, () => {
+      const s = Flip.start(book, [{line: 1, first: 1, last: 20}]);
+      keys(s, c.text);
+      assert.strictEqual(s.entry, c.entry);
+      if (c.bk !== undefined) assert.strictEqual(s.bk, c.bk);
+    });
+  }
+  await t.test('pages stop at the booklet\'s covers', () => {
+    const s = Flip.start(book, [{line: 1, first: 1, last: 20}]);
+    keys(s, '-');
+    assert.strictEqual(s.page, 1);
+    for (let i = 0; i < 120; i++) Flip.press(s, '+', 2000 + i);
+    assert.strictEqual(s.page, 100);
+  });
+});
+
+test('a run\'s stored row', async (t) => {
+  const book = knownBook();
+  const sheet = Flip.questions(7, 10);
+  await t.test('one right, one wrong, handed in with *', () => {
+    const s = Flip.start(book, sheet);
+    const first = keys(s, amounts(book, sheet[0]) + ' E', 1000, 500);
+    keys(s, amounts(book, sheet[1], {[sheet[1].first + 2]: '1.00'}) + ' E *', first.now, 500);
+    assert.ok(s.done);
+    const row = Flip.record(s, {category: 7, typedesc: '翻打传票'});
+    assert.strictEqual(row.score, 1);
+    assert.strictEqual(row.errnum, 1);
+    assert.strictEqual(row.rate, 50);
+    assert.strictEqual(row.piaonum, 40);
+    assert.strictEqual(row.category, 7);
+    assert.strictEqual(row.typedesc, '翻打传票');
+    // The mistyped page's amount against 1.00: every digit but the leading
+    // "1"s that agree from the right.
+    const want = Flip.typed(book.pages[sheet[1].first + 1][sheet[1].line - 1]).replace('.', '');
+    const got = '100';
+    let missed = '';
+    for (let i = 1; i <= want.length; i++) if (got[got.length - i] !== want[want.length - i]) missed += want[want.length - i];
+    assert.strictEqual(row.errstr, missed);
+    assert.strictEqual(row.totalnum, s.keys);
+    assert.strictEqual(s.answers[1].wrong.length, 1);
+    assert.ok(row.totalsec >= 1);
+  });
+  await t.test('time up ends the run at its length; the question in hand is not handed in', () => {
+    const s = Flip.start(book, sheet, 10);
+    keys(s, '1 2 +', 0, 1000);
+    assert.strictEqual(Flip.tick(s, 9999), false);
+    assert.strictEqual(Flip.tick(s, 10000), true);
+    const row = Flip.record(s, {category: 7, typedesc: 'x'});
+    assert.strictEqual(row.totalsec, 10);
+    assert.strictEqual(row.score, 0);
+    assert.strictEqual(row.rate, 0);
+    assert.strictEqual(s.answers.length, 0);
+    assert.strictEqual(Flip.press(s, '1', 10001), null);
+  });
+  await t.test('nothing before the first key: Enter and * do not start a run', () => {
+    const s = Flip.start(book, sheet);
+    assert.strictEqual(Flip.press(s, 'Enter', 5), null);
+    assert.strictEqual(Flip.press(s, '*', 5), null);
+    assert.strictEqual(s.begin, null);
+    assert.ok(!s.done);
+  });
+});

@@ -1,0 +1,249 @@
+// Voucher flipping (翻打传票) as the bank and accounting skills exams set
+// it: a booklet of 100 vouchers, five amounts on each; a question names a
+// line and twenty pages in a row; the left hand turns the pages, the right
+// adds that line's amount of every page on the keypad and hands in the
+// total. A question is right when its total is right to the cent.
+(function (root, factory) {
+  if (typeof module === 'object' && module.exports) module.exports = factory();
+  else root.Flip = factory();
+})(this, function () {
+  'use strict';
+
+  var PAGES = 100;
+  var LINES = 5;
+  var PAGES_PER_QUESTION = 20;
+  var QUESTIONS = 10;      // a sheet: more than most finish in the time
+  var SECONDS = 600;       // the exams' ten minutes
+  var MIN_DIGITS = 4;      // an amount's digits, its two decimals included
+  var MAX_DIGITS = 9;
+  var ENTRY_DIGITS = 12;   // what one entry may hold, decimals included
+
+  // The same numbers from the same seed, on every system.
+  function random(seed) {
+    var s = seed | 0;
+    return function () {
+      s = (s + 0x6d2b79f5) | 0;
+      var t = Math.imul(s ^ (s >>> 15), 1 | s);
+      t = (t + Math.imul(t ^ (t >>> 7), 61 | t)) ^ t;
+      return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
+    };
+  }
+
+  // A booklet's seed from its name (FNV-1a over the UTF-16 units): the same
+  // name is the same booklet, as a printed one is.
+  function seedOf(name) {
+    var h = 0x811c9dc5;
+    var text = String(name);
+    for (var i = 0; i < text.length; i++) {
+      h ^= text.charCodeAt(i);
+      h = Math.imul(h, 0x01000193);
+    }
+    return h | 0;
+  }
+
+  // An amount in cents of MIN_DIGITS to MAX_DIGITS digits, the first not 0.
+  function amount(rand) {
+    var digits = MIN_DIGITS + Math.floor(rand() * (MAX_DIGITS - MIN_DIGITS + 1));
+    var cents = 1 + Math.floor(rand() * 9);
+    for (var i = 1; i < digits; i++) cents = cents * 10 + Math.floor(rand() * 10);
+    return cents;
+  }
+
+  // pages[p - 1][l - 1]: the amount in cents on line l of page p.
+  function booklet(name) {
+    var rand = random(seedOf(name));
+    var pages = [];
+    for (var p = 0; p < PAGES; p++) {
+      var lines = [];
+      for (var l = 0; l < LINES; l++) lines.push(amount(rand));
+      pages.push(lines);
+    }
+    return {name: String(name), pages: pages};
+  }
+
+  // `count` questions: a line and PAGES_PER_QUESTION pages in a row that
+  // start anywhere in the booklet.
+  function questions(seed, count) {
+    var rand = random(seed);
+    var out = [];
+    for (var i = 0; i < count; i++) {
+      var first = 1 + Math.floor(rand() * (PAGES - PAGES_PER_QUESTION + 1));
+      out.push({line: 1 + Math.floor(rand() * LINES), first: first, last: first + PAGES_PER_QUESTION - 1});
+    }
+    return out;
+  }
+
+  // The right total of a question, in cents.
+  function answer(book, q) {
+    var sum = 0;
+    for (var p = q.first; p <= q.last; p++) sum += book.pages[p - 1][q.line - 1];
+    return sum;
+  }
+
+  // Cents as the booklet prints them: thousands grouped, two decimals.
+  function printed(cents) {
+    var sign = cents < 0 ? '-' : '';
+    var whole = String(Math.floor(Math.abs(cents) / 100));
+    var frac = String(Math.abs(cents) % 100);
+    return sign + whole.replace(/\B(?=(\d{3})+(?!\d))/g, ',') + '.' + (frac.length < 2 ? '0' : '') + frac;
+  }
+
+  // Cents as they are typed: no grouping, two decimals.
+  function typed(cents) { return printed(cents).replace(/,/g, ''); }
+
+  // An entry's cents: "4315.6" is 431560, "" is 0.
+  function centsOf(entry) {
+    if (!entry) return 0;
+    var parts = entry.split('.');
+    var frac = ((parts[1] || '') + '00').slice(0, 2);
+    return Number(parts[0] || '0') * 100 + Number(frac);
+  }
+
+  // The pages a question's additions got wrong: a page of the question whose
+  // amount was not added once (left out, mistyped, added twice), or a page
+  // outside it that was added.
+  function wrongPages(book, q, tape) {
+    var net = {};
+    tape.forEach(function (t) { net[t.page] = (net[t.page] || 0) + t.cents; });
+    var wrong = [];
+    for (var p = 1; p <= PAGES; p++) {
+      var want = p >= q.first && p <= q.last ? book.pages[p - 1][q.line - 1] : 0;
+      if ((net[p] || 0) !== want) wrong.push(p);
+    }
+    return wrong;
+  }
+
+  // A run: the booklet, its sheet of questions, the clock from the first key.
+  function start(book, sheet, seconds) {
+    var s = {book: book, sheet: sheet, seconds: seconds === undefined ? SECONDS : seconds,
+             q: 0, page: sheet.length ? sheet[0].first : 1, entry: '', sum: 0, tape: [], answers: [],
+             keys: 0, bk: 0, begin: null, qBegin: null, end: 0, done: false, byTime: false};
+    return s;
+  }
+
+  function finish(s, now, byTime) {
+    s.done = true;
+    s.byTime = byTime;
+    s.end = byTime ? s.begin + s.seconds * 1000 : now;
+  }
+
+  function tick(s, now) {
+    if (!s.done && s.seconds && s.begin !== null && now - s.begin >= s.seconds * 1000) finish(s, now, true);
+    return s.done && s.byTime;
+  }
+
+  function turn(s, by) { s.page = Math.min(PAGES, Math.max(1, s.page + by)); }
+
+  function add(s, sign) {
+    if (!s.entry) return false;
+    var cents = sign * centsOf(s.entry);
+    s.sum += cents;
+    s.tape.push({page: s.page, cents: cents, entry: s.entry});
+    s.entry = '';
+    return true;
+  }
+
+  // The question in hand handed in with the sum as its total.
+  function handIn(s, now) {
+    add(s, 1);
+    var q = s.sheet[s.q];
+    var right = answer(s.book, q);
+    s.answers.push({line: q.line, first: q.first, last: q.last, answer: right, entered: s.sum,
+                    right: s.sum === right, tape: s.tape, wrong: wrongPages(s.book, q, s.tape),
+                    seconds: ((now - (s.qBegin === null ? now : s.qBegin)) / 1000)});
+    s.q++;
+    s.sum = 0;
+    s.tape = [];
+    s.entry = '';
+    s.qBegin = now;
+    if (s.q >= s.sheet.length) finish(s, now, false);
+    else s.page = s.sheet[s.q].first;
+  }
+
+  // One key: a digit or "." types the amount; "+" adds it and turns to the
+  // next page, "-" turns back a page and takes it off there (so "-" undoes a "+");
+  // Backspace takes back a character; Enter hands in the sum as the total;
+  // "*" hands in the whole sheet. What it did, or null when nothing.
+  function press(s, key, now) {
+    if (s.done || tick(s, now)) return null;
+    var first = s.begin === null;
+    var result = null;
+    if (key.length === 1 && ((key >= '0' && key <= '9') || key === '.')) {
+      var parts = (s.entry + key).split('.');
+      if (parts.length > 2 || (parts[1] !== undefined && parts[1].length > 2) ||
+          (s.entry + key).replace('.', '').length > ENTRY_DIGITS) return null;
+      s.entry += key;
+      s.keys++;
+      result = {type: 'key'};
+    } else if (key === 'Backspace') {
+      if (!s.entry) return null;
+      s.entry = s.entry.slice(0, -1);
+      s.bk++;
+      result = {type: 'back'};
+    } else if (key === '+') {
+      add(s, 1);
+      turn(s, 1);
+      result = {type: 'page'};
+    } else if (key === '-') {
+      turn(s, -1);
+      add(s, -1);
+      result = {type: 'page'};
+    } else if (key === 'Enter') {
+      if (first && !s.entry) return null;
+      if (first) s.begin = s.qBegin = now;
+      handIn(s, now);
+      return {type: 'answer', right: s.answers[s.answers.length - 1].right, done: s.done};
+    } else if (key === '*') {
+      if (first) return null;
+      if (s.entry || s.tape.length) handIn(s, now);
+      if (!s.done) finish(s, now, false);
+      return {type: 'end', done: true};
+    } else {
+      return null;
+    }
+    if (first) s.begin = s.qBegin = now;
+    return result;
+  }
+
+  function seconds(s, now) {
+    if (s.begin === null) return 0;
+    return ((s.done ? s.end : now) - s.begin) / 1000;
+  }
+
+  // The pages done: each page whose amount went into a total.
+  function pagesDone(s) {
+    return s.answers.reduce(function (n, a) { return n + a.tape.filter(function (t) { return t.cents > 0; }).length; }, 0);
+  }
+
+  // The row of `records`: the score is the right totals, the accuracy their
+  // share of those handed in, the errors the wrong totals; errstr the digits
+  // of the page's amount that an added amount missed (by position from the
+  // right, as amounts are aligned at their point).
+  function record(s, kind) {
+    var secs = seconds(s, s.end);
+    var right = s.answers.filter(function (a) { return a.right; }).length;
+    var errstr = '';
+    s.answers.forEach(function (a) {
+      a.tape.forEach(function (t) {
+        if (t.cents <= 0 || t.page < a.first || t.page > a.last) return;
+        var want = typed(s.book.pages[t.page - 1][a.line - 1]);
+        var got = typed(t.cents);
+        for (var i = 1; i <= want.length; i++) {
+          var w = want.charAt(want.length - i);
+          if (w !== '.' && got.charAt(got.length - i) !== w) errstr += w;
+        }
+      });
+    });
+    return {category: kind.category, totalsec: s.byTime ? s.seconds : Math.max(1, Math.round(secs)),
+            speed: Math.round((secs > 0 ? s.keys * 60 / secs : 0) * 10) / 10,
+            rate: s.answers.length ? Math.round(right * 10000 / s.answers.length) / 100 : 0,
+            score: right, totalnum: s.keys, errnum: s.answers.length - right, bknum: s.bk, errstr: errstr,
+            typedesc: kind.typedesc, piaonum: pagesDone(s)};
+  }
+
+  return {PAGES: PAGES, LINES: LINES, PAGES_PER_QUESTION: PAGES_PER_QUESTION, QUESTIONS: QUESTIONS, SECONDS: SECONDS,
+          MIN_DIGITS: MIN_DIGITS, MAX_DIGITS: MAX_DIGITS, random: random, seedOf: seedOf, booklet: booklet,
+          questions: questions, answer: answer, printed: printed, typed: typed, centsOf: centsOf,
+          wrongPages: wrongPages, start: start, press: press, tick: tick, seconds: seconds, pagesDone: pagesDone,
+          record: record};
+});
