@@ -1,0 +1,55 @@
+// The text catalogues: the look-up and its fall-backs, both catalogues key
+// for key with the same places, and no text of the interface left in the
+// screens' code or the page.
+'use strict';
+const test = require('node:test');
+const assert = require('node:assert');
+const fs = require('node:fs');
+const path = require('node:path');
+const Texts = require('../../../webapp/js/model/texts.js');
+const zh = require('../../../webapp/js/texts/zh.js');
+const en = require('../../../webapp/js/texts/en.js');
+
+const WEBAPP = path.join(__dirname, '../../../webapp');
+
+test('look-up, places and fall-backs', () => {
+  Texts.define('zh', {'a.b': '第 {page} 页，共 {pages} 页', 'only.zh': '只有中文', 'list.sep': '、'});
+  Texts.define('en', {'a.b': 'page {page} of {pages}', 'list.sep': ', '});
+  assert.strictEqual(Texts.use('fr'), 'zh', 'a language without a catalogue is the default');
+  assert.strictEqual(Texts.t('a.b', {page: 2, pages: 9}), '第 2 页，共 9 页');
+  assert.strictEqual(Texts.list(['0', '2', '2', '8']), '0、2、2、8');
+  assert.strictEqual(Texts.use('en'), 'en');
+  assert.strictEqual(Texts.t('a.b', {page: 2, pages: 9}), 'page 2 of 9');
+  assert.strictEqual(Texts.t('a.b', {page: 0}), 'page 0 of {pages}', 'a value not given leaves its place');
+  assert.strictEqual(Texts.t('only.zh'), '只有中文', 'a key the catalogue lacks falls back to Chinese');
+  assert.strictEqual(Texts.t('no.such'), 'no.such');
+  assert.strictEqual(Texts.list(['0', '2']), '0, 2');
+  assert.strictEqual(Texts.fill('{a}{a}{b}', {a: 'x', b: '$&'}), 'xx$&', 'values are taken as they are');
+  assert.deepStrictEqual(Texts.places('{b} {a} {b}'), ['a', 'b']);
+  Texts.use('zh');
+});
+
+test('the two catalogues hold the same keys with the same places', () => {
+  assert.deepStrictEqual(Object.keys(en).sort(), Object.keys(zh).sort());
+  for (const key of Object.keys(zh)) {
+    assert.deepStrictEqual(Texts.places(en[key]), Texts.places(zh[key]), key);
+    assert.ok(zh[key] !== '' && en[key] !== '', `${key} is empty`);
+  }
+  for (const key of Object.keys(en)) assert.doesNotMatch(en[key], /\p{Script=Han}/u, `${key} holds Chinese in English`);
+});
+
+test('every key the screens and the page use is in the catalogues', () => {
+  const used = new Set();
+  const sources = [fs.readFileSync(path.join(WEBAPP, 'tools.html'), 'utf8')];
+  for (const dir of ['js', 'js/screens', 'js/model']) {
+    for (const f of fs.readdirSync(path.join(WEBAPP, dir))) {
+      if (f.endsWith('.js')) sources.push(fs.readFileSync(path.join(WEBAPP, dir, f), 'utf8'));
+    }
+  }
+  for (const text of sources) {
+    for (const m of text.matchAll(/\bT\('([\w.]+)'/g)) used.add(m[1]);
+    for (const m of text.matchAll(/data-t="([\w.]+)"/g)) used.add(m[1]);
+  }
+  const missing = [...used].filter((k) => !(k in zh));
+  assert.deepStrictEqual(missing, []);
+});
