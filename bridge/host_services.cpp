@@ -77,6 +77,15 @@ jsValue ChooseFile(jsExecState es, bool save) {
   }
   request.initialFolder = std::move(folder);
   if (save) request.defaultExtension = type.defaultExtension;
+  // A name offered in the save dialog, so that Enter alone saves: one that
+  // would not fit the dialog's buffer, or that names a folder too, is not
+  // offered at all.
+  if (save && count > 2) {
+    std::u16string name = ScriptArgWide(es, 2);
+    if (name.size() < kPathUnits && name.find_first_of(u"/\\") == std::u16string::npos) {
+      request.suggestedName = std::move(name);
+    }
+  }
 
   std::u16string path;
   if (!platform::Ui().chooseFile(request, path)) return Wke().jsNull();
@@ -107,9 +116,8 @@ jsValue jsGetSaveFile(jsExecState es) { return ChooseFile(es, true); }
 
 jsValue jsOpenUrl(jsExecState es) {
   if (Wke().jsArgCount(es) < 1) return Wke().jsNull();
-  platform::Ui().openWithShell(ScriptArgWide(es, 0));
-  // What the shell made of it is its own affair; it shows its own errors.
-  return Wke().jsBoolean(true);
+  // false when the shell could not open it, so that the page can say so.
+  return Wke().jsBoolean(platform::Ui().openWithShell(ScriptArgWide(es, 0)));
 }
 
 }  // namespace vorlix

@@ -39,13 +39,24 @@ const char* const kCreateKeystats =
     "keyname TEXT NOT NULL, count INTEGER DEFAULT 0, errnum INTEGER DEFAULT 0, extra INTEGER DEFAULT 0, "
     "timed INTEGER DEFAULT 0, totalms INTEGER DEFAULT 0, typed TEXT DEFAULT '')";
 
+// The questions of each voucher-flipping run (one row per question handed
+// in): its line and pages, the right total and the one handed in, as typed
+// ("1234.50"), and the pages that were wrong, blank-separated. A table of
+// this program's own, as keystats: older programs never read it, older
+// files gain it at their next start.
+const char* const kCreateQuestions =
+    "CREATE TABLE questions(id INTEGER PRIMARY KEY AUTOINCREMENT, record_id INTEGER NOT NULL, num INTEGER, "
+    "line INTEGER, first_page INTEGER, last_page INTEGER, answer TEXT, entered TEXT, seconds REAL, "
+    "wrong TEXT DEFAULT '')";
+
 // The selects the page runs on every history view and after every run:
 // a run's key rows and the recent window, the days of the progress chart,
-// the best of each kind.
+// the best of each kind, a flipping run's questions.
 const char* const kIndexes[] = {
     "CREATE INDEX IF NOT EXISTS keystats_record ON keystats(record_id)",
     "CREATE INDEX IF NOT EXISTS records_date_time ON records(date_time)",
     "CREATE INDEX IF NOT EXISTS records_category_score ON records(category,score)",
+    "CREATE INDEX IF NOT EXISTS questions_record ON questions(record_id)",
 };
 
 bool TableExists(const char* name) {
@@ -100,6 +111,7 @@ bool OpenUserDatabaseAs(const std::string& userName, const std::string& path) {
     }
     if (!TableExists("records")) userDb.execCommand(kCreateRecords);
     if (!TableExists("keystats")) userDb.execCommand(kCreateKeystats);
+    if (!TableExists("questions")) userDb.execCommand(kCreateQuestions);
     for (const char* index : kIndexes) {
       // Only speed depends on them: a file whose records table lacks a
       // column (made by something else) opens as before without that index.

@@ -90,6 +90,7 @@ struct FileDialogRequest {
   std::vector<std::pair<std::u16string, std::u16string>> filters;  // description, pattern
   std::u16string initialFolder;
   std::u16string defaultExtension;  // save only; appended to a name without one
+  std::u16string suggestedName;     // save only; the name the dialog offers, empty for none
 };
 
 // What the user sees and answers. The system's implementations are in place
@@ -99,7 +100,8 @@ struct UiServices {
   void (*showMessageBox)(const std::u16string& text, const std::u16string& caption);
   bool (*chooseFolder)(void* owner, const std::u16string& title, std::u16string& path);
   bool (*chooseFile)(const FileDialogRequest& request, std::u16string& path);
-  void (*openWithShell)(const std::u16string& target);
+  // false when the shell reports that it could not open the target
+  bool (*openWithShell)(const std::u16string& target);
 };
 UiServices& Ui();
 

@@ -244,7 +244,7 @@ void MessageBoxLine(const std::u16string& text, const std::u16string& caption) {
 }
 bool NoFolder(void*, const std::u16string&, std::u16string&) { return false; }
 bool NoFile(const FileDialogRequest&, std::u16string&) { return false; }
-void NoShell(const std::u16string&) {}
+bool NoShell(const std::u16string&) { return false; }
 
 }  // namespace
 

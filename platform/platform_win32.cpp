@@ -81,6 +81,9 @@ bool SystemChooseFile(const FileDialogRequest& request, std::u16string& path) {
   filter.push_back(u'\0');
 
   std::vector<wchar_t> file(kPathUnits, L'\0');
+  if (request.save && request.suggestedName.size() < kPathUnits) {
+    std::memcpy(file.data(), request.suggestedName.data(), request.suggestedName.size() * sizeof(char16_t));
+  }
   // A folder of 260 units or more does not fit: the system picks one then.
   std::vector<wchar_t> folder(kPathUnits, L'\0');
   const std::u16string initial(request.initialFolder.c_str());
@@ -105,9 +108,11 @@ bool SystemChooseFile(const FileDialogRequest& request, std::u16string& path) {
   return true;
 }
 
-void SystemOpenWithShell(const std::u16string& target) {
+// ShellExecuteW's answer is above 32 when it opened the target.
+bool SystemOpenWithShell(const std::u16string& target) {
   EnsureCom();
-  ShellExecuteW(nullptr, L"open", Wide(target), nullptr, nullptr, SW_SHOWNORMAL);
+  const HINSTANCE answer = ShellExecuteW(nullptr, L"open", Wide(target), nullptr, nullptr, SW_SHOWNORMAL);
+  return reinterpret_cast<INT_PTR>(answer) > 32;
 }
 
 }  // namespace

@@ -110,6 +110,10 @@ bool ChooseFile(const FileDialogRequest& request, std::u16string& path) {
   if (!folder.empty() && g_file_test(folder.c_str(), G_FILE_TEST_IS_DIR)) {
     gtk_file_chooser_set_current_folder(chooser, folder.c_str());
   }
+  std::string name;
+  if (request.save && ExactUtf8(request.suggestedName, name) && !name.empty()) {
+    gtk_file_chooser_set_current_name(chooser, name.c_str());
+  }
 
   bool chosen = false;
   if (gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_ACCEPT) {
@@ -122,13 +126,15 @@ bool ChooseFile(const FileDialogRequest& request, std::u16string& path) {
   return chosen;
 }
 
-// Failures are silent, as the shell's own error is all the Windows host
-// shows.
-void OpenWithShell(const std::u16string& target) {
+// A failure shows nothing here (as on Windows, where the shell shows its
+// own): the page hears of it and says so.
+bool OpenWithShell(const std::u16string& target) {
   const std::string uri = ShellUri(target);
-  if (uri.empty()) return;
+  if (uri.empty()) return false;
   GError* error = nullptr;
-  if (!g_app_info_launch_default_for_uri(uri.c_str(), nullptr, &error)) g_clear_error(&error);
+  if (g_app_info_launch_default_for_uri(uri.c_str(), nullptr, &error)) return true;
+  g_clear_error(&error);
+  return false;
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 # The Windows archive and installer: the program folder (vorlix.exe,
-# source.dll, help.html, a read-me saying where webview.dll goes, the licence
+# source.dll, help.html, help.en.html, a read-me saying where webview.dll goes, the licence
 # and the third-party notices), as a zip and as an NSIS installer into
 # Program Files\Vorlix.
 # The read-me is the packages' own: `cmake --install` lays out the three

@@ -302,10 +302,11 @@ bool FakeUi::ChooseFile(const platform::FileDialogRequest& request, std::u16stri
   return ui.accept;
 }
 
-void FakeUi::Open(const std::u16string& target) {
+bool FakeUi::Open(const std::u16string& target) {
   FakeUi& ui = Current();
   if (ui.fail) throw std::bad_alloc();
   ui.opened.push_back(target);
+  return !ui.shellRefuses;
 }
 
 }  // namespace vorlix::test

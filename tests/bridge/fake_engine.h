@@ -127,12 +127,14 @@ class FakeUi {
   std::u16string answer;
   // Dialogs and the shell throw instead.
   bool fail = false;
+  // The shell reports that it could not open the target.
+  bool shellRefuses = false;
 
  private:
   static FakeUi& Current();
   static bool ChooseFolder(void* owner, const std::u16string& title, std::u16string& path);
   static bool ChooseFile(const platform::FileDialogRequest& request, std::u16string& path);
-  static void Open(const std::u16string& target);
+  static bool Open(const std::u16string& target);
   platform::UiServices saved_;
 };
 

@@ -134,6 +134,24 @@ INSTANTIATE_TEST_SUITE_P(
         DialogCase{"SaveKeysAreCaseSensitive", "jsGetSaveFile", {u"Csv"}, kAllFiles, u"txt"}),
     [](const testing::TestParamInfo<DialogCase>& param) { return param.param.label; });
 
+// A third argument: the name the save dialog offers, so that Enter alone
+// saves. Not offered when it would not fit the dialog's buffer or names a
+// folder too; the open dialog offers none.
+TEST_F(HostServicesTest, SaveDialogOffersTheNameGiven) {
+  const std::u16string name = u"练习记录-20261225-0405.csv";
+  const std::u16string longest(259, u'n');
+  Call("jsGetSaveFile", {u"csv", u"", name});
+  Call("jsGetSaveFile", {u"csv", u""});
+  Call("jsGetSaveFile", {u"csv", u"", u"sub/name.csv"});
+  Call("jsGetSaveFile", {u"csv", u"", u"C:\\name.csv"});
+  Call("jsGetSaveFile", {u"csv", u"", longest});
+  Call("jsGetSaveFile", {u"csv", u"", longest + u"n"});
+  Call("jsSelectFile", {u"csv", u"", name});
+  ASSERT_EQ(ui_.fileRequests.size(), 7u);
+  const std::u16string want[] = {name, u"", u"", u"", longest, u"", u""};
+  for (std::size_t i = 0; i < 7; ++i) EXPECT_EQ(ui_.fileRequests[i].suggestedName, want[i]) << i;
+}
+
 class InitialFolder : public HostServicesTest, public testing::WithParamInterface<const char*> {};
 
 TEST_P(InitialFolder, OnlyWhenPassedAndAsUtf16) {
@@ -210,6 +228,12 @@ TEST_F(HostServicesTest, OpenUrlHandsTheTextToTheShellAndIsTrue) {
   EXPECT_EQ(Call("jsOpenUrl", {document, u"ignored"}), Bool(true));
   EXPECT_EQ(Call("jsOpenUrl", {u""}), Bool(true));
   EXPECT_EQ(ui_.opened, (std::vector<std::u16string>{u"https://example.org/a?b=1&c=%20", document, u""}));
+}
+
+TEST_F(HostServicesTest, OpenUrlIsFalseWhenTheShellCouldNotOpenIt) {
+  ui_.shellRefuses = true;
+  EXPECT_EQ(Call("jsOpenUrl", {u"/nowhere/help.html"}), Bool(false));
+  EXPECT_EQ(ui_.opened, (std::vector<std::u16string>{u"/nowhere/help.html"}));
 }
 
 TEST_F(HostServicesTest, OpenUrlWithoutArgumentOpensNothing) {

@@ -114,7 +114,7 @@ INSTANTIATE_TEST_SUITE_P(
     Table, ArgumentForms,
     testing::Values(
         FormCase{"SelectFile", "jsSelectFile", {u"txt", u"/", u"x"}, {Key(0), Wide(1)}},
-        FormCase{"GetSaveFile", "jsGetSaveFile", {u"txt", u"/", u"x"}, {Key(0), Wide(1)}},
+        FormCase{"GetSaveFile", "jsGetSaveFile", {u"txt", u"/", u"n.txt", u"x"}, {Key(0), Wide(1), Wide(2)}},
         FormCase{"OpenUrl", "jsOpenUrl", {u"https://example.org/", u"x"}, {Wide(0)}},
         FormCase{"SetJson", "jsSetJson", {u"{}", u"x"}, {Wide(0)}},
         FormCase{"TableQuery", "jsTableQuery", {u"records", u"id", u"id>0", u"id", u"x"},

@@ -36,8 +36,8 @@ std::string Indexes() {
 }
 
 const char* const kAllIndexes =
-    "keystats_record:keystats(record_id) records_category_score:records(category,score) "
-    "records_date_time:records(date_time)";
+    "keystats_record:keystats(record_id) questions_record:questions(record_id) "
+    "records_category_score:records(category,score) records_date_time:records(date_time)";
 
 class UserDatabaseTest : public test::ProgramFolderTest {
  protected:
@@ -156,13 +156,43 @@ TEST_F(UserDatabaseTest, OlderFileGainsTheKeyTableAndIndexes) {
   EXPECT_EQ(Indexes(), kAllIndexes);
 }
 
+// The voucher-flipping questions: a table of the program's own with its
+// index, made on a new file and on an older one (which keeps its rows), and
+// left as it is at the next start.
+TEST_F(UserDatabaseTest, QuestionsTableIsMadeOnANewAndAnOlderFile) {
+  const std::string statement =
+      "CREATE TABLE questions(id INTEGER PRIMARY KEY AUTOINCREMENT, record_id INTEGER NOT NULL, num INTEGER, "
+      "line INTEGER, first_page INTEGER, last_page INTEGER, answer TEXT, entered TEXT, seconds REAL, "
+      "wrong TEXT DEFAULT '')";
+  const std::string index = "CREATE INDEX questions_record ON questions(record_id)";
+  ASSERT_TRUE(OpenUserDatabaseAs("alice"));
+  EXPECT_EQ(StoredText("select sql from sqlite_master where name='questions'"), statement);
+  EXPECT_EQ(StoredText("select sql from sqlite_master where name='questions_record'"), index);
+  userDb.close();
+  std::filesystem::remove(dbFileName);
+
+  MakeFile(dbPassphrase.c_str(),
+           (std::string(kRecordsStatement) +
+            ";create table configs(user_name varchar(32));insert into configs values('old');"
+            "insert into records(category,errstr) values(3,'12')")
+               .c_str());
+  ASSERT_TRUE(OpenUserDatabaseAs("alice"));
+  EXPECT_EQ(StoredText("select sql from sqlite_master where name='questions'"), statement);
+  EXPECT_EQ(StoredText("select category||errstr from records"), "312");
+  userDb.execCommand("insert into questions(record_id,num,answer,entered) values(1,1,'12.50','12.05')");
+  userDb.close();
+  ASSERT_TRUE(OpenUserDatabaseAs("alice"));
+  EXPECT_EQ(StoredText("select record_id||'|'||answer||'|'||entered||'|'||wrong from questions"), "1|12.50|12.05|");
+  EXPECT_EQ(StoredText("select sql from sqlite_master where name='questions_record'"), index);
+}
+
 TEST_F(UserDatabaseTest, ExistingRecordsTableIsKept) {
   MakeFile(dbPassphrase.c_str(), "create table records(id integer); insert into records values(5)");
   ASSERT_TRUE(OpenUserDatabaseAs("alice"));
   EXPECT_EQ(userDb.execInt("select id from records"), 5);
   EXPECT_EQ(userDb.execInt("select count(*) from configs"), 1);
-  // No date_time or category to index there: only the key table's index.
-  EXPECT_EQ(Indexes(), "keystats_record:keystats(record_id)");
+  // No date_time or category to index there: only the program's own tables' indexes.
+  EXPECT_EQ(Indexes(), "keystats_record:keystats(record_id) questions_record:questions(record_id)");
 }
 
 TEST_F(UserDatabaseTest, ForeignFilesAreRefusedAndLeftUntouched) {

@@ -151,7 +151,7 @@ contents)
   listing=$(dpkg-deb -c "$deb" | awk '{print $6 ($7 == "->" ? " -> " $8 : "")}')
   for path in ./usr/lib/vorlix/vorlix ./usr/lib/vorlix/webview.so \
     ./usr/lib/vorlix/webview-extension/webview-extension.so ./usr/lib/vorlix/source.dll \
-    ./usr/lib/vorlix/help.html "./usr/bin/vorlix -> ../lib/vorlix/vorlix" \
+    ./usr/lib/vorlix/help.html ./usr/lib/vorlix/help.en.html "./usr/bin/vorlix -> ../lib/vorlix/vorlix" \
     ./usr/share/applications/vorlix.desktop ./usr/share/icons/hicolor/48x48/apps/vorlix.png \
     ./usr/share/icons/hicolor/256x256/apps/vorlix.png ./usr/share/doc/vorlix/copyright \
     ./usr/share/doc/vorlix/changelog.gz ./usr/share/doc/vorlix/third-party-notices.txt \

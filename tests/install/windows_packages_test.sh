@@ -42,7 +42,7 @@ registry_value() {
 # uninstall entry pointing at them.
 expect_installed() {
   local dir=$1 windows_dir=$2 name
-  for name in vorlix.exe source.dll help.html readme.txt LICENSE.txt third-party-notices.txt Uninstall.exe; do
+  for name in vorlix.exe source.dll help.html help.en.html readme.txt LICENSE.txt third-party-notices.txt Uninstall.exe; do
     [ -f "$dir/$name" ] || fail "no $name in $dir"
   done
   cmp -s "$dir/source.dll" "$build/webapp/source.dll" || fail "source.dll is not the build's package"
@@ -56,7 +56,7 @@ expect_installed() {
 case $case_name in
 archive)
   listing=$(unzip -Z1 "$zip" | sort)
-  expected=$(printf "vorlix-$version-win32/%s\n" LICENSE.txt help.html readme.txt source.dll \
+  expected=$(printf "vorlix-$version-win32/%s\n" LICENSE.txt help.en.html help.html readme.txt source.dll \
     third-party-notices.txt vorlix.exe | sort)
   [ "$listing" = "$expected" ] || fail "the zip holds: $listing"
   unzip -q "$zip" -d "$work"

@@ -153,6 +153,17 @@ TEST_F(SystemDialogTest, SaveDialogAddsTheDefaultExtension) {
   EXPECT_EQ(path, Dir() + u"\\history.txt");
 }
 
+// OK pressed with nothing typed: the name offered is saved.
+TEST_F(SystemDialogTest, SaveDialogOffersTheSuggestedName) {
+  platform::FileDialogRequest request = Request(true);
+  request.suggestedName = u"练习记录-20261225-0405.csv";
+  std::u16string path;
+  DialogAnswer answer(u"", true);
+  EXPECT_TRUE(SystemUi().chooseFile(request, path));
+  answer.Join();
+  EXPECT_EQ(path, Dir() + u"\\练习记录-20261225-0405.csv");
+}
+
 TEST_F(SystemDialogTest, CancelledDialogLeavesThePath) {
   std::u16string path = u"untouched";
   DialogAnswer answer(u"", false);

@@ -331,6 +331,37 @@ TEST_F(GtkDialogs, SaveChooserAddsTheDefaultExtensionAndNeverAsksToOverwrite) {
   EXPECT_EQ(parent, nullptr) << "no owner given";
 }
 
+// A target no handler takes, or one with no exact UTF-8 form: the shell
+// says it could not open it, so that the page can say so too.
+TEST_F(GtkDialogs, ShellSaysWhenItCouldNotOpen) {
+  EXPECT_FALSE(Ui().openWithShell(u"vorlix-no-such-scheme:help"));
+  EXPECT_FALSE(Ui().openWithShell(u"/tmp/a\xD800.html"));
+  EXPECT_FALSE(Ui().openWithShell(u""));
+}
+
+// The name offered: Enter alone (the default response) saves it.
+TEST_F(GtkDialogs, SaveChooserOffersTheSuggestedName) {
+  FileDialogRequest request;
+  request.save = true;
+  request.title = u"保存文件";
+  request.filters = {{u"CSV文件(*.csv)", u"*.csv"}};
+  request.defaultExtension = u"csv";
+  request.initialFolder = Utf8ToUtf16(dir_.path().string());
+  request.suggestedName = u"练习记录-20261225-0405.csv";
+  std::string offered;
+  DialogDriver driver(GTK_TYPE_FILE_CHOOSER_DIALOG, [&](GtkWidget* dialog) {
+    gchar* name = gtk_file_chooser_get_current_name(GTK_FILE_CHOOSER(dialog));
+    offered = name ? name : "";
+    g_free(name);
+    return ClickAccept(dialog);  // the default button: what Enter presses
+  });
+  std::u16string path;
+  EXPECT_TRUE(Ui().chooseFile(request, path));
+  EXPECT_TRUE(driver.answered());
+  EXPECT_EQ(offered, "练习记录-20261225-0405.csv");
+  EXPECT_EQ(Utf16ToUtf8(path), dir_.file("练习记录-20261225-0405.csv"));
+}
+
 TEST_F(GtkDialogs, MissingInitialFolderLetsTheSystemChoose) {
   EXPECT_NE(FolderShownFor(Utf8ToUtf16((dir_.path() / "nosuch").string())), (dir_.path() / "nosuch").string());
 }

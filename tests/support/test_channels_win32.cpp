@@ -52,7 +52,7 @@ void MessageBoxLine(const std::u16string& text, const std::u16string& caption) {
 }
 bool NoFolder(void*, const std::u16string&, std::u16string&) { return false; }
 bool NoFile(const platform::FileDialogRequest&, std::u16string&) { return false; }
-void NoShell(const std::u16string&) {}
+bool NoShell(const std::u16string&) { return false; }
 
 const platform::UiServices& Install() {
   static const platform::UiServices system = [] {

@@ -122,11 +122,11 @@ TEST(WebappDrill, TypedCustomNumbersAreStoredAndShown) {
   }));
   SaveScreenshot("about");
 
-  // History again (Escape, 4), then "." deletes the selected run.
+  // History again (Escape, 4), then "." and Enter delete the selected run.
   EXPECT_TRUE(WaitForScreen(program, window, "Escape 83", [&](const Screenshot& shot) {
     return CountColour(shot, window, kSelected) > 2000;
   }));
-  RunCommand("xdotool windowfocus --sync " + std::to_string(id) + " key 91");
+  RunCommand("xdotool windowfocus --sync " + std::to_string(id) + " key --delay 200 91 104");
   std::string left;
   for (int look = 0; look < 300; ++look) {
     left = SqlcipherShell(program.path("userdata.db"), dbPassphrase, ".timeout 5000\nselect count(*) from records;\n");
@@ -309,6 +309,37 @@ TEST(WebappExport, WritesTheHistoryWhereTheUserChose) {
   EXPECT_EQ(name.rfind("练习记录-", 0), 0u) << name;
   EXPECT_EQ(name.size(), std::string("练习记录-").size() + std::string("20261222-075406.csv").size()) << name;
   EXPECT_EQ(ReadFileBytes(made[0].string()), expected);
+}
+
+// The save dialog offers a name made from the time: Enter alone (the
+// keypad's) saves the history under it, in the folder the dialog opened in.
+TEST(WebappExport, EnterAloneSavesUnderTheOfferedName) {
+  WebappProgram program;
+  program.Start();
+  const unsigned long id = program.WaitForWindow(kTitle);
+  ASSERT_NE(id, 0u) << program.Stderr();
+  if (!WebkitProgram::NumLockOn()) RunCommand("xdotool key Num_Lock");
+  unsigned long shown = 0;
+  for (int look = 0; look < 300 && program.Running() && shown == 0; ++look) {
+    if (look % 20 == 0) RunCommand("xdotool windowfocus --sync " + std::to_string(id) + " key 79");
+    TakeScreenshot(program.path());
+    shown = ShownWindow(program, id, "保存文件");
+  }
+  ASSERT_NE(shown, 0u) << program.Stderr();
+  SaveScreenshot("export-offered-name");
+  std::vector<fs::path> made;
+  for (int look = 0; look < 300 && made.empty(); ++look) {
+    if (look % 20 == 0) RunCommand("xdotool windowfocus --sync " + std::to_string(shown) + " key KP_Enter");
+    for (const auto& entry : fs::directory_iterator(program.path())) {
+      if (entry.path().extension() == ".csv") made.push_back(entry.path());
+    }
+    if (made.empty()) TakeScreenshot(program.path());
+  }
+  ASSERT_EQ(made.size(), 1u) << program.Stderr();
+  const std::string name = made[0].filename().string();
+  EXPECT_EQ(name.rfind("练习记录-", 0), 0u) << name;
+  EXPECT_EQ(name.size(), std::string("练习记录-").size() + std::string("20261222-075406.csv").size()) << name;
+  EXPECT_EQ(ReadFileBytes(made[0].string()), NarrowFromUtf8("日前时间,类型,字数,耗时(s),综合速度,速度(pm),正确率(%),错误\r\n"));
 }
 
 // Menu key 9: the desktop's default handler for web pages gets the help page

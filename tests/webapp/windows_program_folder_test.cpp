@@ -1,5 +1,5 @@
 // The Windows build's program folder: exactly the program, the package and
-// the help page; the engine library is the user's. The cross build packs with
+// the help pages; the engine library is the user's. The cross build packs with
 // a native build of the same tool, so its package must be this build's, byte
 // for byte.
 #include <gtest/gtest.h>
@@ -24,10 +24,11 @@ TEST(WindowsProgramFolder, HoldsTheProgramTheSamePackageAndTheHelp) {
 
   std::set<std::string> names;
   for (const auto& item : fs::directory_iterator(folder.path())) names.insert(item.path().filename().string());
-  EXPECT_EQ(names, (std::set<std::string>{"help.html", "source.dll", "vorlix.exe"}));
+  EXPECT_EQ(names, (std::set<std::string>{"help.en.html", "help.html", "source.dll", "vorlix.exe"}));
 
   EXPECT_EQ(ReadFileBytes(folder.file("source.dll")), ReadFileBytes(VORLIX_WEBAPP_PACKAGE));
   EXPECT_EQ(ReadFileBytes(folder.file("help.html")), ReadFileBytes(VORLIX_WEBAPP_HELP));
+  EXPECT_EQ(ReadFileBytes(folder.file("help.en.html")), ReadFileBytes(VORLIX_WEBAPP_HELP_EN));
   // A Windows program: the executable's own signature.
   EXPECT_EQ(ReadFileBytes(folder.file("vorlix.exe")).substr(0, 2), "MZ");
 }

@@ -365,7 +365,7 @@ TEST(WebkitProgram, ScriptsCallTheNineteenFunctions) {
       {"exportCsv", "boolean", true},
       {"jsTableDelete", "boolean", true},
       {"jsTableCount deleted", "number", 0},
-      {"jsOpenUrl", "boolean", true},
+      {"jsOpenUrl", "boolean", false},  // no such document: the shell could not open it
       {"jsOpenUrl()", "null", Json::Value()},
       {"jsTableCount()", "number", 0},
       {"jsTableDelete()", "boolean", false},

@@ -23,6 +23,14 @@ var App = (function () {
   })();
 
   function prefs() { return Prefs.load(storage); }
+
+  // The page's own texts (its data-t attributes) in the language in use.
+  function applyTexts() {
+    document.title = T('app.title');
+    document.documentElement.lang = T('app.lang');
+    var all = document.querySelectorAll('[data-t]');
+    for (var i = 0; i < all.length; i++) all[i].textContent = T(all[i].getAttribute('data-t'));
+  }
   function savePrefs(values) { return Prefs.save(storage, values); }
 
   // The settings `configs` holds, with the first edition's defaults.
@@ -32,7 +40,7 @@ var App = (function () {
     return {
       len: len > 0 && len <= 60 ? len : 12,
       nums: String(c.definenums || ''),
-      piao: String(c.piaoname || '中国人民银行'),
+      piao: String(c.piaoname || Flip.DEFAULT_NAME),
       bg: parseInt(c.backgroud, 10) || 0,
       img: String(c.user_bgimg || '')
     };
@@ -54,6 +62,22 @@ var App = (function () {
     try { sounds[name].currentTime = 0; var p = sounds[name].play(); if (p && p.catch) p.catch(function () {}); } catch (e) {}
   }
 
+  // Every screen is `Screens[name]` for a <section id="name" class="screen">
+  // of tools.html, an object of this shape:
+  //   show(arg)  optional; called each time it comes on, with what `go` got
+  //              (a screen that needs it, as the drill's kind, says so)
+  //   leave()    optional; called when another screen comes on: drop what a
+  //              half-done run holds
+  //   key(name)  every key not taken here, by its `KeyboardEvent.key` name
+  //              ("5", ".", "Enter", "Backspace"...); Esc, and "/" on a
+  //              screen that is not typing, go to the menu before it. It
+  //              returns false for a key it leaves to the page (a field's)
+  //   tick()     optional; called every TICK_MS while the screen is on, for
+  //              clocks that run without keys
+  //   back()     optional; called first on Esc and "/": true when the screen
+  //              took the key (to ask about changes not saved), false to go
+  //   typing     true on a screen with fields: "/" is then typed, and keys
+  //              the screen refuses reach the focused field
   function go(name, arg) {
     if (current && Screens[current].leave) Screens[current].leave();
     current = name;
@@ -69,17 +93,47 @@ var App = (function () {
   }
 
   // The help lies beside the program, outside the package, so that the
-  // desktop's own browser can open it: one folder up from this page.
-  function openHelp() {
-    return Host.openUrl(new URL('../help.html', location.href).href) === true;
+  // desktop's own browser can open it: one folder up from this page, one
+  // file per language. false when the desktop could not open it.
+  function helpUrl() { return new URL(Texts.current() === 'en' ? '../help.en.html' : '../help.html', location.href); }
+  function openHelp() { return Host.openUrl(helpUrl().href) === true; }
+  // What the help key says then: where the file lies, to open it by hand.
+  function helpFailed() { return T('help.failed', {file: decodeURIComponent(helpUrl().pathname)}); }
+
+  // With Num Lock off the keypad's digits arrive as navigation keys (their
+  // location the keypad's): the header says so for a while.
+  var NAV_KEYS = ['Insert', 'End', 'ArrowDown', 'PageDown', 'ArrowLeft', 'Clear', 'ArrowRight', 'Home', 'ArrowUp',
+                  'PageUp', 'Delete'];
+  var NUMPAD = 3;  // KeyboardEvent.DOM_KEY_LOCATION_NUMPAD
+  var NUM_LOCK_HINT_MS = 6000;
+  var numLockTimer = null;
+  function ordinaryHint() {
+    clearTimeout(numLockTimer);
+    $('hint').textContent = T('app.hint');
+    $('hint').classList.remove('warn');
+  }
+  function numLockHint(e) {
+    if (e.location !== NUMPAD) return;
+    var hint = $('hint');
+    if (NAV_KEYS.indexOf(e.key) < 0) {
+      if (hint.classList.contains('warn')) ordinaryHint();  // a digit again: Num Lock is on
+      return;
+    }
+    hint.textContent = T('app.numLockOff');
+    hint.classList.add('warn');
+    clearTimeout(numLockTimer);
+    numLockTimer = setTimeout(ordinaryHint, NUM_LOCK_HINT_MS);
   }
 
   document.addEventListener('keydown', function (e) {
     if ((e.ctrlKey && e.shiftKey && (e.key === 'I' || e.key === 'i')) || e.key === 'F12') {
       Host.devTools(); e.preventDefault(); return;
     }
+    numLockHint(e);
     var screen = Screens[current];
     if (e.key === 'Escape' || (e.key === '/' && !screen.typing)) {
+      e.preventDefault();
+      if (screen.back && screen.back() === true) return;
       if (document.activeElement && document.activeElement.blur) document.activeElement.blur();
       go('menu');
       e.preventDefault();
@@ -90,18 +144,35 @@ var App = (function () {
   });
 
   // Clocks that run while no key comes: speed falling, a test's time.
-  setInterval(function () { if (Screens[current].tick) Screens[current].tick(); }, 200);
+  var TICK_MS = 200;
+  setInterval(function () { if (Screens[current].tick) Screens[current].tick(); }, TICK_MS);
 
-  // A long run's mistyped digits, cut to what a line can hold.
-  var DIGITS_SHOWN = 60;
+  // A run's mistyped characters as a list (0、2、2、8), so that none reads
+  // as none and a few never read as one number; a long one cut to a line.
+  var DIGITS_SHOWN = 40;
   function digitsShown(errstr) {
-    if (!errstr) return '无';
-    return errstr.length <= DIGITS_SHOWN ? errstr : errstr.slice(0, DIGITS_SHOWN) + '…（共 ' + errstr.length + ' 个）';
+    var chars = String(errstr || '').split('');
+    if (!chars.length) return T('errs.none');
+    var list = Texts.list(chars.slice(0, DIGITS_SHOWN));
+    return chars.length <= DIGITS_SHOWN ? list : T('errs.cut', {list: list, n: chars.length});
   }
 
-  var api = {$: $, text: text, digitsShown: digitsShown, prefs: prefs, savePrefs: savePrefs, config: config, applyBackground: applyBackground,
-             play: play, go: go, notice: notice, openHelp: openHelp};
+  // A run's kind as the screens name it (the stored text stays Chinese).
+  function kindName(record) {
+    var d = Kinds.describe(record);
+    var name = T(d.text, d);
+    if (d.kind === 'timed' && d.content !== 'digits') name += T(d.content === 'amounts' ? 'kind.contentamounts' : 'kind.contentmixed');
+    if (d.lesson) name += T('kind.lesson', d);
+    if (d.len) name += T('kind.len', d);
+    return name;
+  }
+
+  var api = {kindName: kindName, $: $, text: text, digitsShown: digitsShown, prefs: prefs, savePrefs: savePrefs, config: config, applyBackground: applyBackground,
+             play: play, go: go, notice: notice, openHelp: openHelp, helpFailed: helpFailed,
+             applyTexts: applyTexts};
   window.addEventListener('load', function () {
+    Texts.use(prefs().lang);
+    applyTexts();
     applyBackground(config());
     go('menu');
   });

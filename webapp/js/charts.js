@@ -3,7 +3,8 @@
 // a run's speed over its tenths with the errors.
 var Charts = (function () {
   'use strict';
-  var INK = '#1d2733', GREY = '#6b7785', RULE = '#8895a5';
+  // Drawn on white in every theme (the canvas is white).
+  var INK = '#1d2733', GREY = '#4a5563', RULE = '#8895a5';
 
   function frame(canvas, title) {
     var g = canvas.getContext('2d');
@@ -14,15 +15,27 @@ var Charts = (function () {
     return g;
   }
 
+  // The axes, and grid lines at each quarter with their values, so that a
+  // bar or a point can be read against them.
+  var GRID = '#e1e6ec', QUARTERS = 4;
   function axes(g, box, top, bottom) {
+    var low = bottom || 0;
+    g.font = '12px sans-serif';
+    for (var q = 0; q <= QUARTERS; q++) {
+      var y = box.y + box.h * q / QUARTERS;
+      if (q < QUARTERS) {
+        g.strokeStyle = GRID;
+        g.beginPath();
+        g.moveTo(box.x + 1, y); g.lineTo(box.x + box.w, y);
+        g.stroke();
+      }
+      g.fillStyle = GREY;
+      g.fillText(String(Math.round(top - (top - low) * q / QUARTERS)), 4, Math.max(box.y + 10, Math.min(y + 4, box.y + box.h)));
+    }
     g.strokeStyle = RULE;
     g.beginPath();
     g.moveTo(box.x, box.y); g.lineTo(box.x, box.y + box.h); g.lineTo(box.x + box.w, box.y + box.h);
     g.stroke();
-    g.fillStyle = GREY;
-    g.font = '12px sans-serif';
-    g.fillText(String(Math.round(top)), 4, box.y + 10);
-    g.fillText(String(bottom || 0), 4, box.y + box.h);
   }
 
   // A label under every fifth day and the last: MM-DD.
@@ -83,7 +96,8 @@ var Charts = (function () {
     if (days.some(function (d) { return d.runs; })) return false;
     g.fillStyle = GREY;
     g.font = '14px "Noto Sans CJK SC", "WenQuanYi Micro Hei", sans-serif';
-    g.fillText('最近 30 天没有练习', box.x + box.w / 2 - 60, box.y + box.h / 2);
+    var text = T('charts.empty');
+    g.fillText(text, box.x + (box.w - g.measureText(text).width) / 2, box.y + box.h / 2);
     return true;
   }
 
@@ -92,8 +106,8 @@ var Charts = (function () {
     var box = {x: 40, y: 30, w: canvas.width - 50, h: canvas.height - 52};
     var max = Math.max.apply(null, figures.map(function (d) { return d.best; }).concat([10]));
     axes(g, box, max);
-    legend(g, canvas.width - 170, 18, '#9db7dd', '平均');
-    legend(g, canvas.width - 110, 18, '#b9770e', '最快');
+    legend(g, canvas.width - 170, 18, '#9db7dd', T('charts.avg'));
+    legend(g, canvas.width - 110, 18, '#b9770e', T('charts.best'));
     var step = box.w / figures.length;
     dayLabels(g, box, figures, step);
     if (empty(g, box, figures)) return;

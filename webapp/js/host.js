@@ -21,14 +21,20 @@ var Host = (function () {
     numErrCount: function () { return parsed('getNumErrCount', [], {}); },
     version: function () { return parsed('getVersion', [], {}); },
     sysInfo: function () { return parsed('getSysInfo', [], {}); },
-    saveFile: function (kind) { return call('jsGetSaveFile', [kind, ''], null); },
+    // name: what the dialog offers, so that Enter alone saves.
+    saveFile: function (kind, name) { return call('jsGetSaveFile', [kind, '', name || ''], null); },
     selectDir: function () { return call('jsSelectDir', [], null); },
     selectFile: function () { return call('jsSelectFile', ['', ''], null); },
     exportCsv: function (path) { return call('exportCsv', [path], false) === true; },
     openUrl: function (url) { return call('jsOpenUrl', [url], false); },
     devTools: function () { call('jsDevTools', [], null); },
     isDebug: function () { return call('jsIsDebug', [], false) === true; },
-    sampleJson: function () { return parsed('jsGetJson', [], null); },
+    // The host's sample document holds Chinese text in the system code
+    // page: read back intact, every Chinese text of the page travels safely.
+    sampleIntact: function () {
+      var sample = parsed('jsGetJson', [], null);
+      return !!(sample && sample.name === '王五' && sample.array1 && sample.array1[2] === '张三');
+    },
     // The host's own JSON round trip: settings text comes back normalised.
     normalised: function (value) {
       var text = call('jsSetJson', [JSON.stringify(value)], null);

@@ -19,7 +19,7 @@ var KeypadView = (function () {
       label.textContent = k.label;
       var finger = document.createElement('span');
       finger.className = 'finger';
-      finger.textContent = Keypad.FINGERS[k.finger];
+      finger.textContent = T(Keypad.FINGERS[k.finger]);
       cell.appendChild(label);
       cell.appendChild(finger);
       box.appendChild(cell);

@@ -206,3 +206,24 @@ test('a run\'s stored row', async (t) => {
     assert.ok(!s.done);
   });
 });
+
+test('a run\'s questions stored and read back for its detail', () => {
+  const book = knownBook();
+  const sheet = [{line: 2, first: 1, last: 20}, {line: 4, first: 50, last: 69}];
+  const s = Flip.start(book, sheet);
+  keys(s, amounts(book, sheet[0]) + ' E');
+  keys(s, '9 9 9 - - 1 2 E', 40000);  // a total below zero
+  const rows = Flip.questionRows(12, s);
+  assert.deepStrictEqual(rows.map((r) => [r.record_id, r.num, r.line, r.first_page, r.last_page, r.answer, r.entered]),
+                         [[12, 1, 2, 1, 20, '210.40', '210.40'], [12, 2, 4, 50, 69, '1190.80', '-987.00']]);
+  assert.strictEqual(rows[1].wrong, '48 49 ' + Array.from({length: 20}, (_, i) => 50 + i).join(' '),
+                     'the 20 pages left out, 999 taken off page 49, 12 added on page 48');
+  const q = Flip.detailSelect(12);
+  assert.strictEqual(q.where, 'record_id=12');
+  assert.strictEqual(q.order, 'num');
+  // Back as the host gives rows: every value a number or a text.
+  const back = Flip.readDetail(rows.map((r) => Object.fromEntries(Object.entries(r).map(([k, v]) => [k, String(v)]))));
+  assert.deepStrictEqual(back.map((b) => [b.num, b.answer, b.entered, b.wrong.length]), [[1, 21040, 21040, 0], [2, 119080, -98700, 22]]);
+  assert.strictEqual(Flip.sheetSeed('a', 0) === Flip.sheetSeed('a', 1), false, 'each run its own sheet');
+  assert.strictEqual(Flip.centsOf('-5.25'), -525);
+});

@@ -6,6 +6,8 @@ const assert = require('node:assert');
 const Keypad = require('../../../webapp/js/model/keypad.js');
 const Prefs = require('../../../webapp/js/model/prefs.js');
 const Kinds = require('../../../webapp/js/model/kinds.js');
+const zh = require('../../../webapp/js/texts/zh.js');
+const en = require('../../../webapp/js/texts/en.js');
 
 test('each key of the keypad has its finger', () => {
   const fingers = {
@@ -14,8 +16,9 @@ test('each key of the keypad has its finger', () => {
   };
   let count = 0;
   for (const [finger, keys] of Object.entries(fingers)) {
-    for (const key of keys) { assert.strictEqual(Keypad.finger(key), finger, key); count++; }
+    for (const key of keys) { assert.strictEqual(zh[Keypad.finger(key)], finger, key); count++; }
   }
+  for (const key of Object.values(Keypad.FINGERS)) assert.ok(key in en, key);
   assert.strictEqual(Keypad.KEYS.length, 17);
   assert.strictEqual(count, 17);
   assert.strictEqual(Keypad.finger('a'), '');
@@ -52,18 +55,24 @@ test('settings without a column', async (t) => {
     {name: 'a JSON value that is no object gives the defaults', items: {[Prefs.KEY]: '7'}, want: Prefs.DEFAULTS},
     {name: 'stored values are kept, missing ones defaulted',
      items: {[Prefs.KEY]: '{"sounds":false,"testMinutes":5}'},
-     want: {sounds: false, keypad: true, testMinutes: 5, targetSpeed: 120, targetRate: 98, courseSpeed: 100, courseRate: 95}},
+     want: {...Prefs.DEFAULTS, sounds: false, testMinutes: 5}},
     {name: 'a stored value out of range falls back alone',
      items: {[Prefs.KEY]: '{"keypad":false,"testMinutes":2,"targetSpeed":5000,"targetRate":90,"courseRate":0}'},
-     want: {sounds: true, keypad: false, testMinutes: 1, targetSpeed: 120, targetRate: 90, courseSpeed: 100, courseRate: 95}},
+     want: {...Prefs.DEFAULTS, keypad: false, testMinutes: 1, targetSpeed: 120, targetRate: 90}},
+    {name: 'the language, the test\'s content and level are kept; a ten-minute test too',
+     items: {[Prefs.KEY]: '{"lang":"en","testContent":"mixed","targetLevel":"expert","testMinutes":10}'},
+     want: {...Prefs.DEFAULTS, lang: 'en', testContent: 'mixed', targetLevel: 'expert', testMinutes: 10}},
+    {name: 'an unknown language or content falls back alone',
+     items: {[Prefs.KEY]: '{"lang":"fr","testContent":"words","targetLevel":"skilled"}'},
+     want: {...Prefs.DEFAULTS, targetLevel: 'skilled'}},
   ];
   for (const c of LOADS) {
     await t.test(c.name, () => assert.deepStrictEqual(Prefs.load(storage(c.items)), c.want));
   }
   await t.test('saved values read back', () => {
     const s = storage();
-    const values = {sounds: false, keypad: false, testMinutes: 3, targetSpeed: 150, targetRate: 99.5, courseSpeed: 80,
-                    courseRate: 90};
+    const values = {...Prefs.DEFAULTS, sounds: false, keypad: false, testMinutes: 3, targetSpeed: 150, targetRate: 99.5,
+                    lang: 'en', courseSpeed: 80, courseRate: 90};
     assert.strictEqual(Prefs.save(s, values), true);
     assert.deepStrictEqual(Prefs.load(s), values);
   });
@@ -73,8 +82,11 @@ test('settings without a column', async (t) => {
     assert.deepStrictEqual(Prefs.load(s), Prefs.DEFAULTS);
   });
   await t.test('checking names each bad value', () => {
-    const r = Prefs.check({testMinutes: '4', targetSpeed: '', targetRate: '101', courseSpeed: 'x', courseRate: '50'});
-    assert.strictEqual(r.problems.length, 4);
+    const r = Prefs.check({testMinutes: '4', targetSpeed: '', targetRate: '101', lang: 'de', testContent: 'x',
+                           courseSpeed: 'x', courseRate: '50'});
+    assert.deepStrictEqual(r.problems.sort(), ['prefs.courseSpeed', 'prefs.lang', 'prefs.minutes', 'prefs.targetRate',
+                                               'prefs.targetSpeed', 'prefs.testContent']);
+    for (const key of r.problems) assert.ok(key in zh && key in en, key);
     const ok = Prefs.check({testMinutes: '3', targetSpeed: '80', targetRate: '95'});
     assert.deepStrictEqual(ok.problems, []);
     assert.strictEqual(ok.values.testMinutes, 3);
@@ -88,23 +100,41 @@ test('settings without a column', async (t) => {
   });
 });
 
-test('kinds, their categories and the groups of bests', () => {
-  assert.deepStrictEqual(Object.values(Kinds.KINDS).map((k) => k.category), [1, 2, 3, 4, 5, 6]);
-  for (const g of Kinds.GROUPS) assert.match(g.where, /^category=[0-9]+( AND totalsec=[0-9]+)?$/);
-  assert.deepStrictEqual(Kinds.GROUPS.map((g) => g.label),
-                         ['数字练习', '票据金额', '自定义数字', '弱项练习', '限时测试1分钟', '限时测试3分钟', '限时测试5分钟']);
-  const GROUP_OF = [
-    [{category: 1, totalsec: 33}, 'category=1'], [{category: '4', totalsec: 7}, 'category=4'],
-    [{category: 5, totalsec: 180}, 'category=5 AND totalsec=180'], [{category: 5, totalsec: 300}, 'category=5 AND totalsec=300'],
-    [{category: 5, totalsec: 42}, null], [{category: 9, totalsec: 60}, null], [{category: null, totalsec: 60}, null],
+test('kinds, their stored texts and the groups of bests', () => {
+  assert.deepStrictEqual(Object.values(Kinds.KINDS).map((k) => k.category), [1, 2, 3, 4, 5, 6, 7]);
+  for (const k of Object.values(Kinds.KINDS)) assert.ok(k.text in zh && k.text in en, k.text);
+  // The texts stored: kinds with a set row length carry it, a timed test
+  // its minutes and content.
+  assert.strictEqual(Kinds.withLength('数字练习', 12), '数字练习12位');
+  assert.strictEqual(Kinds.timedDesc(3, 'digits', 12), '限时测试3分钟12位');
+  assert.strictEqual(Kinds.timedDesc(10, 'amounts', 12), '限时测试10分钟金额');
+  assert.strictEqual(Kinds.timedDesc(1, 'mixed', 8), '限时测试1分钟混合8位');
+  const DESCRIBE = [
+    [{category: 1, typedesc: '数字练习12位'}, {kind: 'digits', len: 12}],
+    [{category: '4', typedesc: '弱项练习20位'}, {kind: 'weak', len: 20}],
+    [{category: 1, typedesc: '数字练习'}, {kind: 'digits', len: null}, 'an older edition\'s text: no length'],
+    [{category: 5, typedesc: '限时测试3分钟金额', totalsec: 180}, {kind: 'timed', len: null, minutes: 3, content: 'amounts'}],
+    [{category: 5, typedesc: '限时测试5分钟混合8位', totalsec: 300}, {kind: 'timed', len: 8, minutes: 5, content: 'mixed'}],
+    [{category: 5, typedesc: '限时测试1分钟', totalsec: 60}, {kind: 'timed', len: null, minutes: 1, content: 'digits'}],
+    [{category: 9, typedesc: 'x'}, {kind: null, text: 'kind.other', category: '9'}],
+    [{category: null, typedesc: null}, {kind: null, text: 'kind.other', category: ''}],
   ];
-  for (const [record, where] of GROUP_OF) {
-    const g = Kinds.groupOf(record);
-    assert.strictEqual(g ? g.where : null, where, JSON.stringify(record));
+  for (const [record, want, name] of DESCRIBE) {
+    const d = Kinds.describe(record);
+    for (const k of Object.keys(want)) assert.strictEqual(d[k], want[k], `${name || JSON.stringify(record)}: ${k}`);
   }
-  assert.strictEqual(Kinds.nameOf(2), '票据金额');
-  assert.strictEqual(Kinds.nameOf('5'), '限时测试');
-  assert.strictEqual(Kinds.nameOf(9), '其他（类别 9）');
-  assert.strictEqual(Kinds.nameOf(''), '其他（类别 无）');
-  assert.strictEqual(Kinds.timedDesc(3), '限时测试3分钟');
+  // One group per kind at the row length set, a timed test per length.
+  const groups = Kinds.groups(12, 'digits', [1, 3, 5, 10]);
+  assert.deepStrictEqual(groups.map((g) => g.where), [
+    "category=1 AND typedesc='数字练习12位'", "category=2 AND typedesc='票据金额'", "category=3 AND typedesc='自定义数字'",
+    "category=4 AND typedesc='弱项练习12位'", "category=5 AND typedesc='限时测试1分钟12位'",
+    "category=5 AND typedesc='限时测试3分钟12位'", "category=5 AND typedesc='限时测试5分钟12位'",
+    "category=5 AND typedesc='限时测试10分钟12位'", "category=7 AND typedesc='翻打传票'"]);
+  for (const g of groups) assert.strictEqual(Kinds.groupOf(g.record).where, g.where);
+  assert.strictEqual(Kinds.groupOf({category: 9, typedesc: 'x'}), null, 'a category this edition does not make');
+  assert.strictEqual(Kinds.groupOf({category: 1, typedesc: "数字'练习"}), null, 'a text that would break the where text');
+  assert.deepStrictEqual(Kinds.FILTERS.map(Kinds.filterWhere), ['', 'category=1', 'category=2', 'category=3', 'category=4',
+                                                                'category=6', 'category=5', 'category=7']);
+  assert.strictEqual(Kinds.courseDesc(3), '键位课程 第3课');
+  assert.strictEqual(Kinds.describe({category: 6, typedesc: '键位课程 第3课'}).lesson, 3);
 });

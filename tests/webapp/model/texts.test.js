@@ -35,7 +35,10 @@ test('the two catalogues hold the same keys with the same places', () => {
     assert.deepStrictEqual(Texts.places(en[key]), Texts.places(zh[key]), key);
     assert.ok(zh[key] !== '' && en[key] !== '', `${key} is empty`);
   }
-  for (const key of Object.keys(en)) assert.doesNotMatch(en[key], /\p{Script=Han}/u, `${key} holds Chinese in English`);
+  // Each language's own name is written in it, in both catalogues.
+  for (const key of Object.keys(en)) {
+    if (!key.startsWith('lang.')) assert.doesNotMatch(en[key], /\p{Script=Han}/u, `${key} holds Chinese in English`);
+  }
 });
 
 test('every key the screens and the page use is in the catalogues', () => {
@@ -47,7 +50,7 @@ test('every key the screens and the page use is in the catalogues', () => {
     }
   }
   for (const text of sources) {
-    for (const m of text.matchAll(/\bT\('([\w.]+)'/g)) used.add(m[1]);
+    for (const m of text.matchAll(/\bT\('([\w.]+)'[,)]/g)) used.add(m[1]);
     for (const m of text.matchAll(/data-t="([\w.]+)"/g)) used.add(m[1]);
   }
   const missing = [...used].filter((k) => !(k in zh));

@@ -10,16 +10,17 @@
   'use strict';
 
   var DIGITS = '0123456789';
-  // keys: those drilled; check: those that must reach the targets (Enter
-  // from the amounts on); form: how the rows are made.
+  // name, tip: catalogue keys of the lesson's texts; keys: those drilled;
+  // check: those that must reach the targets (Enter from the amounts on);
+  // form: how the rows are made.
   var LESSONS = [
-    {name: '中排 4 5 6', tip: '食指 4、中指 5、无名指 6；5 上有凸点，手指放回这一排。', keys: '456', form: 'digits'},
-    {name: '上排 7 8 9', tip: '从中排向上伸：食指 7、中指 8、无名指 9。', keys: '456789', form: 'digits'},
-    {name: '下排 1 2 3', tip: '从中排向下：食指 1、中指 2、无名指 3。', keys: '123456789', form: 'digits'},
-    {name: '0 键', tip: '0 用拇指按，其他手指留在中排。', keys: DIGITS, form: 'digits'},
-    {name: '小数点', tip: '小数点用无名指，在 3 的下面。', keys: DIGITS + '.', form: 'point'},
-    {name: '金额与 Enter', tip: '整数、小数点、两位小数，每笔用小指按 Enter。', keys: DIGITS + '.', check: 'Enter', form: 'amounts'},
-    {name: '全部键位', tip: '数字串与金额混合，所有键都要又快又准。', keys: DIGITS + '.', check: 'Enter', form: 'mixed'}
+    {name: 'course.name1', tip: 'course.tip1', keys: '456', form: 'digits'},
+    {name: 'course.name2', tip: 'course.tip2', keys: '456789', form: 'digits'},
+    {name: 'course.name3', tip: 'course.tip3', keys: '123456789', form: 'digits'},
+    {name: 'course.name4', tip: 'course.tip4', keys: DIGITS, form: 'digits'},
+    {name: 'course.name5', tip: 'course.tip5', keys: DIGITS + '.', form: 'point'},
+    {name: 'course.name6', tip: 'course.tip6', keys: DIGITS + '.', check: 'Enter', form: 'amounts'},
+    {name: 'course.name7', tip: 'course.tip7', keys: DIGITS + '.', check: 'Enter', form: 'mixed'}
   ];
   var ROWS = 8;
 

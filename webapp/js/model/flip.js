@@ -17,6 +17,12 @@
   var MIN_DIGITS = 4;      // an amount's digits, its two decimals included
   var MAX_DIGITS = 9;
   var ENTRY_DIGITS = 12;   // what one entry may hold, decimals included
+  // The booklet's name when `configs` holds none: the name the host's
+  // first configuration row stores.
+  var DEFAULT_NAME = '中国人民银行';
+  // Booklets the settings offer (each name its own booklet); a name typed
+  // into `configs` some other way is offered beside them.
+  var NAMES = [DEFAULT_NAME, '中国工商银行', '中国农业银行', '中国银行', '中国建设银行', '交通银行', '练习传票'];
 
   // The same numbers from the same seed, on every system.
   function random(seed) {
@@ -91,9 +97,11 @@
   // Cents as they are typed: no grouping, two decimals.
   function typed(cents) { return printed(cents).replace(/,/g, ''); }
 
-  // An entry's cents: "4315.6" is 431560, "" is 0.
+  // An entry's cents: "4315.6" is 431560, "" is 0; a stored total may be
+  // below zero.
   function centsOf(entry) {
     if (!entry) return 0;
+    if (entry.charAt(0) === '-') return -centsOf(entry.slice(1));
     var parts = entry.split('.');
     var frac = ((parts[1] || '') + '00').slice(0, 2);
     return Number(parts[0] || '0') * 100 + Number(frac);
@@ -241,7 +249,39 @@
             typedesc: kind.typedesc, piaonum: pagesDone(s)};
   }
 
-  return {PAGES: PAGES, LINES: LINES, PAGES_PER_QUESTION: PAGES_PER_QUESTION, QUESTIONS: QUESTIONS, SECONDS: SECONDS,
+  // Question sheets in order, one per run of a booklet: the n-th run of a
+  // booklet gets the n-th sheet, as a class works through its sheets.
+  function sheetSeed(name, n) { return seedOf(String(name) + '#' + n); }
+
+  // A run's questions in the host's `questions` table (one row each), read
+  // back for the run's detail. Every where and order text is made here
+  // from numbers.
+  var TABLE = 'questions';
+  var LAST_ID = {columns: 'max(id) AS id'};
+
+  function questionRows(recordId, s) {
+    return s.answers.map(function (a, i) {
+      return {record_id: Number(recordId), num: i + 1, line: a.line, first_page: a.first, last_page: a.last,
+              answer: typed(a.answer), entered: typed(a.entered), seconds: Math.round(a.seconds * 10) / 10,
+              wrong: a.wrong.join(' ')};
+    });
+  }
+
+  function detailSelect(recordId) {
+    return {columns: 'num,line,first_page,last_page,answer,entered,seconds,wrong',
+            where: 'record_id=' + Number(recordId), order: 'num'};
+  }
+
+  function readDetail(rows) {
+    return rows.map(function (r) {
+      return {num: Number(r.num), line: Number(r.line), first: Number(r.first_page), last: Number(r.last_page),
+              answer: centsOf(String(r.answer)), entered: centsOf(String(r.entered)), seconds: Number(r.seconds),
+              wrong: String(r.wrong || '').split(' ').filter(Boolean).map(Number)};
+    });
+  }
+
+  return {PAGES: PAGES, DEFAULT_NAME: DEFAULT_NAME, NAMES: NAMES, TABLE: TABLE, LAST_ID: LAST_ID, sheetSeed: sheetSeed, questionRows: questionRows,
+          detailSelect: detailSelect, readDetail: readDetail, LINES: LINES, PAGES_PER_QUESTION: PAGES_PER_QUESTION, QUESTIONS: QUESTIONS, SECONDS: SECONDS,
           MIN_DIGITS: MIN_DIGITS, MAX_DIGITS: MAX_DIGITS, random: random, seedOf: seedOf, booklet: booklet,
           questions: questions, answer: answer, printed: printed, typed: typed, centsOf: centsOf,
           wrongPages: wrongPages, start: start, press: press, tick: tick, seconds: seconds, pagesDone: pagesDone,

@@ -6,7 +6,9 @@
 })(this, function () {
   'use strict';
 
-  var FINGERS = {index: '食指', middle: '中指', ring: '无名指', little: '小指', thumb: '拇指'};
+  // The fingers' names are texts of the interface: their catalogue keys.
+  var FINGERS = {index: 'finger.index', middle: 'finger.middle', ring: 'finger.ring', little: 'finger.little',
+                 thumb: 'finger.thumb'};
 
   // key: what the page's key event names; label: what the key shows.
   var KEYS = [
@@ -34,7 +36,8 @@
     return null;
   }
 
-  // The finger's name for a key, or '' for a key not on the keypad.
+  // The catalogue key of the finger's name for a key, or '' for a key not on
+  // the keypad.
   function finger(key) {
     var k = find(key);
     return k ? FINGERS[k.finger] : '';

@@ -1,50 +1,102 @@
-// The kinds of run, their `category` values in `records` and the groups
-// whose personal bests the history shows. Categories 1 to 3 are those of
-// the first edition; 4 and 5 came with the second, 6 (the course) with the
-// third.
+// The kinds of run, their `category` values in `records`, the `typedesc`
+// texts stored with them, and the groups whose personal bests are compared:
+// one kind, one row length (a timed test: one length of time and one kind
+// of content), since a row of 3 digits is no match for a row of 12.
+// Categories 1 to 3 are those of the first edition; 4 and 5 came with the
+// second, 6 (the course) and 7 (voucher flipping) with the third. The texts stored stay in
+// Chinese whatever the interface's language: the CSV export and older
+// readers show them.
 (function (root, factory) {
   if (typeof module === 'object' && module.exports) module.exports = factory();
   else root.Kinds = factory();
 })(this, function () {
   'use strict';
 
+  // text: the catalogue key of the kind's name on screen.
   var KINDS = {
-    digits: {category: 1, desc: '数字练习'},
-    voucher: {category: 2, desc: '票据金额'},
-    custom: {category: 3, desc: '自定义数字'},
-    weak: {category: 4, desc: '弱项练习'},
-    timed: {category: 5, desc: '限时测试'},
-    course: {category: 6, desc: '键位课程'}
+    digits: {category: 1, desc: '数字练习', text: 'kind.digits'},
+    voucher: {category: 2, desc: '票据金额', text: 'kind.voucher'},
+    custom: {category: 3, desc: '自定义数字', text: 'kind.custom'},
+    weak: {category: 4, desc: '弱项练习', text: 'kind.weak'},
+    timed: {category: 5, desc: '限时测试', text: 'kind.timed'},
+    course: {category: 6, desc: '键位课程', text: 'kind.course'},
+    flip: {category: 7, desc: '翻打传票', text: 'kind.flip'}
   };
-  var TEST_MINUTES = [1, 3, 5];
+  var CONTENT_DESC = {digits: '', amounts: '金额', mixed: '混合'};
+  var LENGTH_DESC = '位';
 
-  function timedDesc(minutes) { return KINDS.timed.desc + minutes + '分钟'; }
+  // The stored text of a kind whose rows have a set length.
+  function withLength(desc, len) { return desc + len + LENGTH_DESC; }
+
   // A course run's text names its lesson (counted from 1).
   function courseDesc(lesson) { return KINDS.course.desc + ' 第' + lesson + '课'; }
 
-  // A timed test's best is its own length's: a minute is not five.
-  var GROUPS = [];
-  ['digits', 'voucher', 'custom', 'weak'].forEach(function (key) {
-    GROUPS.push({label: KINDS[key].desc, where: 'category=' + KINDS[key].category});
-  });
-  TEST_MINUTES.forEach(function (m) {
-    GROUPS.push({label: timedDesc(m), where: 'category=' + KINDS.timed.category + ' AND totalsec=' + m * 60});
-  });
+  function timedDesc(minutes, content, len) {
+    var desc = KINDS.timed.desc + minutes + '分钟' + (CONTENT_DESC[content] || '');
+    return content === 'amounts' ? desc : withLength(desc, len);
+  }
 
-  function groupOf(record) {
-    var label = Number(record.category) === KINDS.timed.category ? timedDesc(Number(record.totalsec) / 60)
-                                                                 : nameOf(record.category);
-    for (var i = 0; i < GROUPS.length; i++) if (GROUPS[i].label === label) return GROUPS[i];
+  function kindOf(category) {
+    for (var key in KINDS) if (KINDS[key].category === Number(category)) return key;
     return null;
   }
 
-  // The name of a stored category, also one this edition does not make.
-  function nameOf(category) {
-    for (var key in KINDS) if (KINDS[key].category === Number(category)) return KINDS[key].desc;
-    return '其他（类别 ' + (category === null || category === undefined || category === '' ? '无' : category) + '）';
+  // What a stored run was, read back from its category and text: {kind
+  // (null for a category this edition does not make), text, len, minutes,
+  // content}. A text of an older edition has no length.
+  function describe(record) {
+    var kind = kindOf(record.category);
+    var desc = String(record.typedesc || '');
+    var len = /([0-9]+)位$/.exec(desc);
+    var d = {kind: kind, text: kind ? KINDS[kind].text : 'kind.other', len: len ? Number(len[1]) : null,
+             category: record.category === null || record.category === undefined ? '' : String(record.category)};
+    var lesson = /第([0-9]+)课/.exec(desc);
+    if (lesson) d.lesson = Number(lesson[1]);
+    if (kind === 'timed') {
+      d.minutes = Math.round(Number(record.totalsec) / 60);
+      d.content = desc.indexOf(CONTENT_DESC.amounts) >= 0 ? 'amounts' : desc.indexOf(CONTENT_DESC.mixed) >= 0 ? 'mixed' : 'digits';
+    }
+    return d;
   }
 
-  return {KINDS: KINDS, TEST_MINUTES: TEST_MINUTES, GROUPS: GROUPS, timedDesc: timedDesc, courseDesc: courseDesc,
-          groupOf: groupOf,
-          nameOf: nameOf};
+  // A stored text the page made itself, safe inside a where text.
+  function plain(desc) { return /^[^'"\\]*$/.test(desc); }
+
+  function where(category, desc) {
+    return 'category=' + Number(category) + " AND typedesc='" + desc + "'";
+  }
+
+  // The groups the history's bests show: those of the row length and the
+  // test content now set, each kind once and a timed test per length.
+  function groups(len, content, minutes) {
+    var out = [];
+    [['digits', withLength(KINDS.digits.desc, len)], ['voucher', KINDS.voucher.desc], ['custom', KINDS.custom.desc],
+     ['weak', withLength(KINDS.weak.desc, len)]].forEach(function (g) {
+      out.push({record: {category: KINDS[g[0]].category, typedesc: g[1]}, where: where(KINDS[g[0]].category, g[1])});
+    });
+    minutes.forEach(function (m) {
+      var desc = timedDesc(m, content, len);
+      out.push({record: {category: KINDS.timed.category, typedesc: desc, totalsec: m * 60},
+                where: where(KINDS.timed.category, desc)});
+    });
+    out.push({record: {category: KINDS.flip.category, typedesc: KINDS.flip.desc},
+              where: where(KINDS.flip.category, KINDS.flip.desc)});
+    return out;
+  }
+
+  // The group a new run is compared in: its kind and its stored text; null
+  // for a text that does not fit in a where text.
+  function groupOf(record) {
+    var desc = String(record.typedesc || '');
+    if (!kindOf(record.category) || !plain(desc)) return null;
+    return {record: record, where: where(record.category, desc)};
+  }
+
+  // The history chart's filter, in the order + steps it: every run, or
+  // one kind's.
+  var FILTERS = [null, 'digits', 'voucher', 'custom', 'weak', 'course', 'timed', 'flip'];
+  function filterWhere(kind) { return kind && KINDS[kind] ? 'category=' + KINDS[kind].category : ''; }
+
+  return {KINDS: KINDS, FILTERS: FILTERS, withLength: withLength, courseDesc: courseDesc, timedDesc: timedDesc, kindOf: kindOf,
+          describe: describe, groups: groups, groupOf: groupOf, filterWhere: filterWhere};
 });

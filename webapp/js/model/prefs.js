@@ -8,20 +8,30 @@
 
   var KEY = 'vorlix.prefs';
   var DEFAULTS = {sounds: true, keypad: true, testMinutes: 1, targetSpeed: 120, targetRate: 98, courseSpeed: 100,
-                  courseRate: 95};
-  var LIMITS = {testMinutes: [1, 3, 5], targetSpeed: [1, 1000], targetRate: [1, 100], courseSpeed: [1, 1000],
+                  courseRate: 95, lang: 'zh', testContent: 'digits', targetLevel: 'pass'};
+  var LIMITS = {testMinutes: [1, 3, 5, 10], targetSpeed: [1, 1000], targetRate: [1, 100], courseSpeed: [1, 1000],
                 courseRate: [1, 100]};
+  // The choices kept as texts: the interface's languages, the timed test's
+  // content and the level aimed at (js/model/exam.js's).
+  var CHOICES = {lang: ['zh', 'en'], testContent: ['digits', 'amounts', 'mixed'],
+                 targetLevel: ['starter', 'basic', 'pass', 'skilled', 'expert']};
 
-  // The values checked one by one: a bad one is named, the others kept.
+  // The values checked one by one: a bad one is named (by the catalogue key
+  // of its message), the others kept.
   function check(values) {
     var out = {}, problems = [];
     out.sounds = values.sounds === undefined ? DEFAULTS.sounds : values.sounds === true;
     out.keypad = values.keypad === undefined ? DEFAULTS.keypad : values.keypad === true;
     var minutes = Number(values.testMinutes);
-    if (LIMITS.testMinutes.indexOf(minutes) < 0) { problems.push('限时测试时长只能是 1、3 或 5 分钟'); minutes = DEFAULTS.testMinutes; }
+    if (LIMITS.testMinutes.indexOf(minutes) < 0) { problems.push('prefs.minutes'); minutes = DEFAULTS.testMinutes; }
     out.testMinutes = minutes;
-    [['targetSpeed', '目标速度应在 1 到 1000 字/分之间'], ['targetRate', '目标正确率应在 1 到 100 之间'],
-     ['courseSpeed', '课程每键目标速度应在 1 到 1000 键/分之间'], ['courseRate', '课程每键目标正确率应在 1 到 100 之间']].forEach(function (p) {
+    Object.keys(CHOICES).forEach(function (k) {
+      if (values[k] === undefined) out[k] = DEFAULTS[k];
+      else if (CHOICES[k].indexOf(values[k]) < 0) { problems.push('prefs.' + k); out[k] = DEFAULTS[k]; }
+      else out[k] = values[k];
+    });
+    [['targetSpeed', 'prefs.targetSpeed'], ['targetRate', 'prefs.targetRate'], ['courseSpeed', 'prefs.courseSpeed'],
+     ['courseRate', 'prefs.courseRate']].forEach(function (p) {
       var v = Number(values[p[0]]);
       var range = LIMITS[p[0]];
       if (values[p[0]] === undefined) v = DEFAULTS[p[0]];  // a value not given is no bad value
@@ -50,5 +60,5 @@
     return record.speed >= prefs.targetSpeed && record.rate >= prefs.targetRate;
   }
 
-  return {KEY: KEY, DEFAULTS: DEFAULTS, check: check, load: load, save: save, passed: passed};
+  return {KEY: KEY, DEFAULTS: DEFAULTS, CHOICES: CHOICES, check: check, load: load, save: save, passed: passed};
 });

@@ -24,8 +24,9 @@
 
   // One aggregate select over the days at once (one pass over `records`,
   // however many rows): per day its runs, best and average speed, and the
-  // keystrokes and errors behind its accuracy.
-  function daysSelect(days) {
+  // keystrokes and errors behind its accuracy; `only` narrows it to one
+  // kind's runs (a where text of js/model/kinds.js's).
+  function daysSelect(days, only) {
     var items = [];
     days.forEach(function (day, i) {
       var on = "CASE WHEN substr(date_time,1,10)='" + day + "' THEN ";
@@ -33,7 +34,7 @@
                  'avg(' + on + 'speed END) AS a' + i, 'sum(' + on + 'totalnum END) AS t' + i,
                  'sum(' + on + 'errnum END) AS e' + i);
     });
-    return {columns: items.join(','), where: "date_time>='" + days[0] + "'"};
+    return {columns: items.join(','), where: "date_time>='" + days[0] + "'" + (only ? ' AND ' + only : '')};
   }
 
   function num(v) { var n = Number(v); return v === '' || v === null || v === undefined || isNaN(n) ? 0 : n; }
@@ -44,11 +45,6 @@
       return {day: day, runs: runs, best: runs ? num(row['b' + i]) : 0, avg: runs ? num(row['a' + i]) : 0,
               rate: total > 0 ? (total - err) * 100 / total : 0};
     });
-  }
-
-  // A page of the history list, newest first.
-  function pageSelect(page, size) {
-    return {columns: '*', where: '', order: 'id DESC LIMIT ' + size + ' OFFSET ' + page * size};
   }
 
   // The best run of a group: the highest score, the first such run on a tie.
@@ -63,7 +59,61 @@
     return Number(record.score) > Number(previous.score) ? 'new' : '';
   }
 
-  return {DAYS: DAYS, lastDays: lastDays, daysSelect: daysSelect, readDays: readDays, pageSelect: pageSelect,
-          bestSelect: bestSelect,
-          verdict: verdict};
+  // The history's list: a page of `size` runs, newest first. A page
+  // number that is not a whole number counts as the first page.
+  function pageSelect(page, size) {
+    var p = Math.max(0, Math.floor(Number(page)) || 0);
+    return {columns: '*', where: '', order: 'id DESC LIMIT ' + size + ' OFFSET ' + p * size};
+  }
+
+  // One run by its id, to read in full or to delete; null for anything but
+  // decimal digits, so nothing is read or deleted.
+  function runWhere(id) {
+    return /^[0-9]{1,15}$/.test(String(id)) ? 'id=' + Number(id) : null;
+  }
+
+  // The home screen's figures: today's runs and minutes, the days
+  // practised (newest first, a year back at most: enough for any streak
+  // shown) and the last run.
+  var STREAK_DAYS = 366;
+
+  function todaySelect(today) {
+    return {columns: 'count(*) AS runs, sum(totalsec) AS secs', where: "date_time>='" + dayText(today) + "'"};
+  }
+
+  function daysPractisedSelect(today) {
+    var from = new Date(today.getFullYear(), today.getMonth(), today.getDate() - (STREAK_DAYS - 1));
+    return {columns: 'DISTINCT substr(date_time,1,10) AS day', where: "date_time>='" + dayText(from) + "'",
+            order: 'day DESC'};
+  }
+
+  function lastSelect() {
+    return {columns: 'id,date_time,category,typedesc,totalsec,speed,rate,score', where: '', order: 'id DESC LIMIT 1'};
+  }
+
+  function readToday(row) {
+    return {runs: num(row && row.runs), minutes: Math.round(num(row && row.secs) / 6) / 10};
+  }
+
+  // Days in a row with a run, up to today, or up to yesterday while today
+  // has none yet (the streak is not lost before the day is over).
+  function streak(rows, today) {
+    var have = {};
+    (rows || []).forEach(function (r) { have[r.day] = true; });
+    var d = new Date(today.getFullYear(), today.getMonth(), today.getDate());
+    if (!have[dayText(d)]) d.setDate(d.getDate() - 1);
+    var n = 0;
+    while (have[dayText(d)] && n < STREAK_DAYS) { n++; d.setDate(d.getDate() - 1); }
+    return n;
+  }
+
+  // The rows of the program's own tables that belong to one run.
+  function ownedWhere(id) {
+    var where = runWhere(id);
+    return where ? 'record_' + where : null;
+  }
+
+  return {DAYS: DAYS, ownedWhere: ownedWhere, todaySelect: todaySelect, daysPractisedSelect: daysPractisedSelect,
+          lastSelect: lastSelect, readToday: readToday, streak: streak, lastDays: lastDays, daysSelect: daysSelect, readDays: readDays, bestSelect: bestSelect,
+          verdict: verdict, pageSelect: pageSelect, runWhere: runWhere};
 });

@@ -4,7 +4,7 @@
 // `typedesc`, the export's header) are not texts of the interface.
 (function (root, factory) {
   if (typeof module === 'object' && module.exports) module.exports = factory();
-  else root.Texts = factory();
+  else { root.Texts = factory(); root.T = root.Texts.t; }
 })(this, function () {
   'use strict';
 

@@ -125,7 +125,7 @@ Screens.drill = (function () {
     }
     var next = Drill.nextKey(s);
     KeypadView.mark(next);
-    App.text('nextFinger', next ? '下一键 ' + next + '：' + Keypad.finger(next) : '');
+    App.text('nextFinger', next ? T('drill.nextKey', {key: next, finger: T(Keypad.finger(next))}) : '');
   }
 
   // What was typed, marked by the row's alignment: right, wrong, extra

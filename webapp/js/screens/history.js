@@ -1,10 +1,14 @@
-// The runs, newest first, a page at a time; the last 30 days and the
-// personal bests of every kind below them.
+// The runs, newest first, a page at a time; below them the last 30 days
+// (every run, or one kind's, stepped with + and -) and the personal bests
+// of each kind at the row length set.
 var Screens = window.Screens || (window.Screens = {});
 Screens.history = (function () {
   'use strict';
   var PAGE = 8;
-  var page = 0, sel = 0, rows = [], confirmAll = false;
+  var page = 0, sel = 0, rows = [];
+  // A deletion waiting for its Enter: 'one' (the selected run), 'all', or none.
+  var pending = null;
+  var filter = 0;  // index into Kinds.FILTERS
 
   function cell(tr, value) {
     var td = document.createElement('td');
@@ -19,63 +23,101 @@ Screens.history = (function () {
     var q = Progress.pageSelect(page, PAGE);
     rows = Host.query('records', q.columns, q.where, q.order);
     sel = Math.min(sel, Math.max(0, rows.length - 1));
-    App.text('histPage', '第 ' + (page + 1) + '/' + pages + ' 页，共 ' + total + ' 条');
+    App.text('histPage', T('history.page', {page: page + 1, pages: pages, total: total}));
     var body = App.$('histRows');
     body.innerHTML = '';
     rows.forEach(function (row, i) {
       var tr = document.createElement('tr');
-      if (i === sel) tr.className = 'sel';
-      [row.date_time, row.typedesc, row.totalsec, Number(row.speed).toFixed(1), Number(row.rate).toFixed(2) + '%',
+      if (i === sel) tr.className = pending === 'one' ? 'sel doomed' : 'sel';
+      [row.date_time, App.kindName(row), row.totalsec, Number(row.speed).toFixed(1), Number(row.rate).toFixed(2) + '%',
        row.totalnum, row.errnum].forEach(function (v) { cell(tr, v); });
       body.appendChild(tr);
     });
   }
 
+  function kindShown() {
+    var kind = Kinds.FILTERS[filter];
+    if (!kind) return T('kind.all');
+    return T(kind === 'timed' ? 'kind.timedAll' : Kinds.KINDS[kind].text);
+  }
+
+  // A best's figure with its unit: right totals for voucher flipping,
+  // points for the rest.
+  function bestFigure(best, record) {
+    return Kinds.describe(record).kind === 'flip' ? T('unit.right', {n: Number(best.score)})
+                                                  : T('unit.points', {n: Number(best.score).toFixed(1)});
+  }
+
   function progress() {
     var days = Progress.lastDays(new Date());
-    var q = Progress.daysSelect(days);
+    var q = Progress.daysSelect(days, Kinds.filterWhere(Kinds.FILTERS[filter]));
     var figures = Progress.readDays(Host.getOne('records', q.columns, q.where), days);
-    Charts.days(App.$('speedChart'), '最近 30 天速度（字/分）', figures);
-    Charts.rates(App.$('rateChart'), '最近 30 天正确率（%）', figures);
+    var kind = kindShown();
+    Charts.days(App.$('speedChart'), T('history.speedChart', {kind: kind}), figures);
+    Charts.rates(App.$('rateChart'), T('history.rateChart', {kind: kind}), figures);
     var body = App.$('bestRows');
     body.innerHTML = '';
-    Kinds.GROUPS.forEach(function (group) {
+    var c = App.config(), p = App.prefs();
+    App.text('bestTitle', T('history.bests', {len: c.len}));
+    Kinds.groups(c.len, p.testContent, Exam.MINUTES).forEach(function (group) {
       var b = Progress.bestSelect(group);
       var best = Host.query('records', b.columns, b.where, b.order)[0];
       var tr = document.createElement('tr');
-      cell(tr, group.label);
+      cell(tr, App.kindName(group.record));
       if (best) {
-        cell(tr, Number(best.score).toFixed(1));
-        cell(tr, Number(best.speed).toFixed(1) + ' 字/分');
+        cell(tr, bestFigure(best, group.record));
+        cell(tr, T('unit.speed', {n: Number(best.speed).toFixed(1)}));
         cell(tr, String(best.date_time || '').slice(0, 10));
       } else {
         var td = document.createElement('td');
         td.colSpan = 3;
         td.className = 'none';
-        td.textContent = '还没有记录';
+        td.textContent = T('history.noBest');
         tr.appendChild(td);
       }
       body.appendChild(tr);
     });
   }
 
-  function message(text) { App.text('histMsg', text); }
+  function message(text, warn) {
+    App.text('histMsg', text);
+    App.$('histMsg').classList.toggle('warn', !!warn);
+  }
 
   return {
     show: function (arg) {
       if (arg && arg.first) { page = 0; sel = 0; }
-      confirmAll = false;
+      pending = null;
       message('');
       list();
       progress();
     },
     key: function (key) {
-      if (confirmAll) {
-        confirmAll = false;
-        if (key === 'Enter') {
-          Host.remove('records', ''); Host.remove(Keystats.TABLE, ''); page = 0; list(); progress(); message('已删除全部记录');
+      if (pending) {
+        var what = pending;
+        pending = null;
+        if (key !== 'Enter') { list(); message(T('history.kept')); return; }
+        if (what === 'all') {
+          Host.remove('records', '');
+          Host.remove(Keystats.TABLE, '');
+          Host.remove(Flip.TABLE, '');
+          page = 0;
+          message(T('history.deletedAll'));
+        } else {
+          var where = rows[sel] ? Progress.runWhere(rows[sel].id) : null;
+          if (where) {
+            Host.remove('records', where);
+            Host.remove(Keystats.TABLE, Progress.ownedWhere(rows[sel].id));
+            Host.remove(Flip.TABLE, Progress.ownedWhere(rows[sel].id));
+          }
+          message(T('history.deletedOne'));
         }
-        else message('');
+        list(); progress();
+        return;
+      }
+      if (key === '+' || key === '-') {
+        filter = (filter + (key === '+' ? 1 : Kinds.FILTERS.length - 1)) % Kinds.FILTERS.length;
+        progress();
         return;
       }
       if (key === '6') page++;
@@ -84,16 +126,15 @@ Screens.history = (function () {
       else if (key === '8') sel = Math.max(sel - 1, 0);
       else if (key === 'Enter') { if (rows[sel]) App.go('record', {id: rows[sel].id}); return; }
       else if (key === '.' || key === 'Delete') {
-        var row = rows[sel];
-        if (!row) return;
-        Host.remove('records', 'id=' + parseInt(row.id, 10));
-        Host.remove(Keystats.TABLE, Keystats.runSelect(row.id).where);
-        list(); progress();
-        message('已删除一条记录');
+        if (!rows[sel]) return;
+        pending = 'one';
+        list();
+        message(T('history.confirmOne', {time: rows[sel].date_time, kind: rows[sel].typedesc}), true);
         return;
       } else if (key === '*') {
-        confirmAll = true;
-        message('按 Enter 确认删除全部记录，其他键取消');
+        if (!rows.length) return;
+        pending = 'all';
+        message(T('history.confirmAll'), true);
         return;
       } else return;
       message('');

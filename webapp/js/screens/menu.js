@@ -1,8 +1,9 @@
-// The menu: one key per mode and screen.
+// The menu, which is also the home screen: one key per mode and screen, and
+// around them today's runs and minutes, the days in a row practised, the
+// last run against its targets and the course's lesson with its keys.
 var Screens = window.Screens || (window.Screens = {});
 Screens.menu = (function () {
   'use strict';
-  var TIP = '按小键盘上的键选择。练习中每行打完按 Enter，Backspace 改正。';
   var KEYS = {
     '1': function () { App.go('drill', {kind: 'digits'}); },
     '2': function () { App.go('drill', {kind: 'voucher'}); },
@@ -10,22 +11,22 @@ Screens.menu = (function () {
     '0': function () { App.go('drill', {kind: 'weak'}); },
     '-': function () { App.go('drill', {kind: 'course'}); },
     '+': function () { App.go('drill', {kind: 'timed'}); },
+    '*': function () { App.go('flip'); },
     '4': function () { App.go('history', {first: true}); },
     '5': function () { App.go('errors'); },
     '6': function () { App.go('settings'); },
     '7': function () { App.go('export'); },
     '8': function () { App.go('about'); },
-    '9': function () { if (!App.openHelp()) App.text('menuTip', '无法打开帮助文档'); }
+    '9': function () { if (!App.openHelp()) App.text('menuTip', App.helpFailed()); }
   };
   // The course's lesson, its keys and how far each is from the targets.
   function course() {
     var p = App.prefs();
     var targets = {speed: p.courseSpeed, rate: p.courseRate};
     var st = Course.state(Keystats.recent(Host), targets);
-    App.text('courseLesson', '键位课程 第' + (st.index + 1) + '/' + Course.LESSONS.length + '课：' + st.lesson.name +
-             (st.done ? '（全部达标）' : ''));
-    App.text('courseTarget', '每键目标 ' + targets.speed + ' 键/分、正确率 ' + targets.rate + '%，按最近 ' +
-             Keystats.RECENT_RUNS + ' 次练习计；全部达标后解锁下一组。');
+    App.text('courseLesson', T(st.done ? 'course.lessonDone' : 'course.lessonNow',
+                               {n: st.index + 1, of: Course.LESSONS.length, name: T(st.lesson.name)}));
+    App.text('courseTarget', T('course.targets', {speed: targets.speed, rate: targets.rate, runs: Keystats.RECENT_RUNS}));
     var box = App.$('courseKeys');
     box.innerHTML = '';
     st.keys.forEach(function (k) {
@@ -34,14 +35,49 @@ Screens.menu = (function () {
       var label = document.createElement('b');
       label.textContent = k.key;
       var fig = document.createElement('small');
-      fig.textContent = k.speed === null ? '未练够' : Math.round(k.speed) + ' 键/分 ' + Math.round(k.rate) + '%';
+      fig.textContent = k.speed === null ? T('course.tooFew') : T('course.keyFigures', {speed: Math.round(k.speed), rate: Math.round(k.rate)});
       cell.appendChild(label); cell.appendChild(fig);
       box.appendChild(cell);
     });
   }
 
+
+  // The last run: its kind and figures, and how it stands to the targets
+  // (for voucher flipping its right totals).
+  function last(p) {
+    var q = Progress.lastSelect();
+    var r = Host.query('records', q.columns, q.where, q.order)[0];
+    var verdict = App.$('homeVerdict');
+    verdict.className = '';
+    if (!r) { App.text('homeLast', T('home.none')); verdict.textContent = ''; return; }
+    var d = Kinds.describe(r);
+    if (d.kind === 'flip') {
+      App.text('homeLast', T('home.lastFlip', {kind: App.kindName(r), right: Number(r.score)}));
+      verdict.textContent = '';
+      return;
+    }
+    App.text('homeLast', T('home.lastRun', {kind: App.kindName(r), speed: Number(r.speed).toFixed(1),
+                                            rate: Number(r.rate).toFixed(1)}));
+    var speed = Number(r.speed), rate = Number(r.rate);
+    var ok = Prefs.passed(p, {speed: speed, rate: rate});
+    verdict.className = ok ? 'pass' : 'fail';
+    verdict.textContent = ok ? T('home.reached', {speed: p.targetSpeed, rate: p.targetRate})
+                             : T('home.short', {speed: Math.max(0, p.targetSpeed - speed).toFixed(1),
+                                                rate: Math.max(0, p.targetRate - rate).toFixed(1)});
+  }
+
+  function home() {
+    var today = new Date();
+    var q = Progress.todaySelect(today);
+    var t = Progress.readToday(Host.getOne('records', q.columns, q.where));
+    App.text('homeToday', T('home.todayFigures', {runs: t.runs, minutes: t.minutes}));
+    q = Progress.daysPractisedSelect(today);
+    App.text('homeStreak', T('home.days', {n: Progress.streak(Host.query('records', q.columns, q.where, q.order), today)}));
+    last(App.prefs());
+  }
+
   return {
-    show: function () { App.text('menuTip', TIP); course(); },
+    show: function () { App.text('menuTip', T('menu.tip')); home(); course(); },
     key: function (key) { if (KEYS[key]) KEYS[key](); }
   };
 })();

@@ -1,37 +1,54 @@
 // One run in full, read afresh by its id (the list shows only some
-// columns), with its result view from the stored key rows.
+// columns): its kind once, its figures with their units, and the result
+// view from its stored key rows, or a voucher-flipping run's questions from
+// the host's questions table.
 var Screens = window.Screens || (window.Screens = {});
 Screens.record = (function () {
   'use strict';
-  var FIELDS = [['date_time', '时间'], ['category', '类别'], ['typedesc', '类型'], ['totalsec', '用时（秒）'],
-                ['speed', '速度（字/分）'], ['rate', '正确率（%）'], ['score', '综合成绩'], ['totalnum', '输入字数'],
-                ['errnum', '错误'], ['bknum', '退格'], ['errstr', '打错的字符'], ['piaonum', '票据张数']];
+  var FIELDS = [['date_time', 'record.time'], ['typedesc', 'record.kind'], ['totalsec', 'record.secs'],
+                ['speed', 'record.speed'], ['rate', 'record.rate'], ['score', 'record.score'], ['totalnum', 'record.total'],
+                ['errnum', 'record.errors'], ['bknum', 'record.back'], ['errstr', 'record.errStr'],
+                ['piaonum', 'record.piaonum']];
 
-  function shown(name, v) {
-    if (name === 'speed' || name === 'score') return Number(v).toFixed(1);
-    if (name === 'rate') return Number(v).toFixed(2);
+  function shown(name, v, row) {
+    var flip = Kinds.describe(row).kind === 'flip';
+    if (name === 'typedesc') return Kinds.describe(row).kind ? App.kindName(row) : App.kindName(row) + '  ' + (v || '');
+    if (name === 'speed') return T('unit.speed', {n: Number(v).toFixed(1)});
+    if (name === 'score') return flip ? T('unit.right', {n: Number(v)}) : T('unit.points', {n: Number(v).toFixed(1)});
+    if (name === 'rate') return Number(v).toFixed(2) + '%';
     if (name === 'errstr') return App.digitsShown(v);
     if (name === 'piaonum') return Number(v) ? v : '—';
-    if (name === 'category') return Kinds.nameOf(v) + '（' + (v === '' || v === null ? '无' : v) + '）';
+    if (name === 'errnum' && flip) return T('record.wrongTotals', {n: v});
     return v;
+  }
+
+  function questions(row) {
+    var table = App.$('recordQuestions');
+    table.innerHTML = '';
+    if (Kinds.describe(row).kind !== 'flip') return;
+    var q = Flip.detailSelect(row.id);
+    Screens.flip.answers(table, Flip.readDetail(Host.query(Flip.TABLE, q.columns, q.where, q.order)));
   }
 
   return {
     show: function (arg) {
-      var row = Host.getOne('records', '*', 'id=' + parseInt(arg.id, 10));
+      var where = Progress.runWhere(arg.id);
+      var row = where ? Host.getOne('records', '*', where) : {};
       var body = App.$('recordRows');
       body.innerHTML = '';
-      var fields = row && row.id !== undefined ? FIELDS : [['', '这条记录已不存在']];
+      var found = row && row.id !== undefined;
+      var fields = found ? FIELDS : [['', 'record.gone']];
       fields.forEach(function (f) {
         var tr = document.createElement('tr');
-        var th = document.createElement('th'); th.textContent = f[1];
+        var th = document.createElement('th'); th.textContent = T(f[1]);
         var td = document.createElement('td');
-        var v = f[0] ? shown(f[0], row[f[0]]) : '';
+        var v = f[0] ? shown(f[0], row[f[0]], row) : '';
         td.textContent = v === undefined || v === null ? '' : String(v);
         tr.appendChild(th); tr.appendChild(td); body.appendChild(tr);
       });
+      if (found) questions(row); else App.$('recordQuestions').innerHTML = '';
       var detail = App.$('recordDetail');
-      if (row && row.id !== undefined) {
+      if (found && Kinds.describe(row).kind !== 'flip') {
         var q = Keystats.runSelect(row.id);
         ResultView.draw(detail, row, Keystats.read(Host.query(Keystats.TABLE, q.columns, q.where, 'id')));
       } else detail.innerHTML = '';

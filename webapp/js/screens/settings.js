@@ -1,62 +1,178 @@
-// The settings: what `configs` holds (row length, custom numbers, voucher
-// name, background) and what the page keeps itself (sounds, keypad, the
-// timed test's length and targets).
+// The settings, every one changed with the numeric keypad alone (the
+// editing is js/model/form.js's): what `configs` holds (row length, custom
+// numbers, the voucher booklet's name, the theme and its picture) and what
+// the page keeps itself (language, sounds, keypad, the timed test, the
+// course's targets). Leaving with changes not saved asks first.
 var Screens = window.Screens || (window.Screens = {});
 Screens.settings = (function () {
   'use strict';
-  var NO_IMAGE = '（未选择）';
+  var form = null;
+  var leaving = false;  // Esc or "/" with changes not saved: waiting for the answer
+  var image = '';       // the picture's path, chosen with the picture field's key
 
-  function save() {
-    var $ = App.$;
-    var len = parseInt($('setLen').value, 10);
-    if (!(len >= 1 && len <= 60)) { App.text('setMsg', '每行数字个数应在 1 到 60 之间'); return; }
-    var checked = Prefs.check({sounds: $('setSounds').value === '1', keypad: $('setKeypad').value === '1',
-                               testMinutes: $('setMinutes').value, targetSpeed: $('setSpeed').value,
-                               targetRate: $('setRate').value, courseSpeed: $('setCourseSpeed').value,
-                               courseRate: $('setCourseRate').value});
-    if (checked.problems.length) { App.text('setMsg', checked.problems.join('；')); return; }
-    var values = Host.normalised({
-      diy_len: len,
-      definenums: $('setNums').value.trim(),
-      piaoname: $('setPiao').value.trim() || '中国人民银行',
-      backgroud: parseInt($('setBg').value, 10) || 0,
-      user_bgimg: $('setImg').textContent === NO_IMAGE ? '' : $('setImg').textContent
+  function yesNo() { return ['1', '0']; }
+
+  // The fields in the order "+" walks them, in their groups; a choice's
+  // options are stored values, shown through `shown`.
+  function fields() {
+    var list = [
+      {group: 'settings.groupPractice', name: 'len', label: 'settings.len', kind: 'number', max: 2},
+      {group: 'settings.groupPractice', name: 'nums', label: 'settings.nums', kind: 'numbers', max: 200},
+      {group: 'settings.groupPractice', name: 'piao', label: 'settings.piao', kind: 'choice', options: Flip.NAMES.slice()},
+      {group: 'settings.groupShow', name: 'bg', label: 'settings.bg', kind: 'choice', options: ['0', '1', '2', '3']},
+      {group: 'settings.groupShow', name: 'img', label: 'settings.img', kind: 'action'},
+      {group: 'settings.groupShow', name: 'lang', label: 'settings.lang', kind: 'choice', options: Prefs.CHOICES.lang},
+      {group: 'settings.groupShow', name: 'sounds', label: 'settings.sounds', kind: 'choice', options: yesNo()},
+      {group: 'settings.groupShow', name: 'keypad', label: 'settings.keypad', kind: 'choice', options: yesNo()},
+      {group: 'settings.groupTest', name: 'minutes', label: 'settings.minutes', kind: 'choice',
+       options: Exam.MINUTES.map(String)},
+      {group: 'settings.groupTest', name: 'content', label: 'settings.content', kind: 'choice',
+       options: Prefs.CHOICES.testContent},
+      {group: 'settings.groupTest', name: 'speed', label: 'settings.speed', kind: 'number', max: 4},
+      {group: 'settings.groupTest', name: 'rate', label: 'settings.rate', kind: 'number', max: 5},
+      {group: 'settings.groupTest', name: 'level', label: 'settings.level', kind: 'choice',
+       options: Prefs.CHOICES.targetLevel}
+    ];
+    if (Prefs.DEFAULTS.courseSpeed !== undefined) {
+      list.push({group: 'settings.groupCourse', name: 'courseSpeed', label: 'settings.courseSpeed', kind: 'number', max: 4},
+                {group: 'settings.groupCourse', name: 'courseRate', label: 'settings.courseRate', kind: 'number', max: 5});
+    }
+    return list;
+  }
+
+  var SHOWN = {
+    bg: {'0': 'settings.bg0', '1': 'settings.bg1', '2': 'settings.bg2', '3': 'settings.bg3'},
+    lang: {zh: 'lang.zh', en: 'lang.en'},
+    sounds: {'1': 'settings.on', '0': 'settings.off'},
+    keypad: {'1': 'settings.shown', '0': 'settings.hidden'},
+    content: {digits: 'exam.digits', amounts: 'exam.amounts', mixed: 'exam.mixed'},
+    level: {starter: 'level.starter', basic: 'level.basic', pass: 'level.pass', skilled: 'level.skilled',
+            expert: 'level.expert'}
+  };
+
+  function shown(f, value) {
+    if (f.name === 'img') return image || T('settings.noImage');
+    if (f.name === 'minutes') return T('settings.minutesValue', {n: value});
+    if (SHOWN[f.name]) return T(SHOWN[f.name][value]);
+    return String(value);
+  }
+
+  var HINTS = {number: 'settings.hintNumber', numbers: 'settings.hintNumbers', choice: 'settings.hintChoice',
+               action: 'settings.hintAction'};
+
+  function render() {
+    var box = App.$('setList');
+    box.innerHTML = '';
+    var column = null, group = null;
+    form.fields.forEach(function (f, i) {
+      if (f.group !== group) {
+        group = f.group;
+        if (!column || group === 'settings.groupShow' || group === 'settings.groupTest') {
+          column = document.createElement('div');
+          column.className = 'setColumn';
+          box.appendChild(column);
+        }
+        var h = document.createElement('h3');
+        h.textContent = T(group);
+        column.appendChild(h);
+      }
+      var row = document.createElement('div');
+      row.className = 'field' + (i === form.at ? ' sel' : '');
+      var name = document.createElement('span');
+      name.className = 'name';
+      name.textContent = T(f.label);
+      var value = document.createElement('span');
+      value.className = 'value ' + f.kind;
+      value.textContent = shown(f, form.values[f.name]);
+      row.appendChild(name);
+      row.appendChild(value);
+      column.appendChild(row);
     });
-    var stored = Host.saveConfig(values);
+    App.text('setHint', T(HINTS[Form.field(form).kind]));
+  }
+
+  function message(text, warn) {
+    App.text('setMsg', text);
+    App.$('setMsg').classList.toggle('warn', !!warn);
+  }
+
+  function values() {
+    var c = App.config(), p = App.prefs();
+    image = c.img;
+    var v = {len: String(c.len), nums: c.nums, piao: c.piao, bg: String(c.bg), lang: p.lang,
+             sounds: p.sounds ? '1' : '0', keypad: p.keypad ? '1' : '0', minutes: String(p.testMinutes),
+             content: p.testContent, speed: String(p.targetSpeed), rate: String(p.targetRate), level: p.targetLevel};
+    if (p.courseSpeed !== undefined) { v.courseSpeed = String(p.courseSpeed); v.courseRate = String(p.courseRate); }
+    return v;
+  }
+
+  // true when everything was kept.
+  function save() {
+    var v = form.values;
+    var len = Number(v.len);
+    if (!(/^[0-9]+$/.test(v.len) && len >= 1 && len <= 60)) { message(T('settings.badLen'), true); return false; }
+    var checked = Prefs.check({sounds: v.sounds === '1', keypad: v.keypad === '1', testMinutes: v.minutes,
+                               targetSpeed: v.speed, targetRate: v.rate, lang: v.lang, testContent: v.content,
+                               targetLevel: v.level, courseSpeed: v.courseSpeed, courseRate: v.courseRate});
+    if (checked.problems.length) {
+      message(checked.problems.map(function (k) { return T(k); }).join(T('settings.problemSep')), true);
+      return false;
+    }
+    var stored = Host.saveConfig(Host.normalised({
+      diy_len: len,
+      definenums: String(v.nums).trim(),
+      piaoname: v.piao || Flip.DEFAULT_NAME,
+      backgroud: Number(v.bg) || 0,
+      user_bgimg: image
+    }));
     var kept = App.savePrefs(checked.values);
-    App.text('setMsg', stored && kept ? '设置已保存' : stored ? '声音、小键盘、测试和课程的设置未能保存' : '保存失败');
+    Texts.use(checked.values.lang);
+    App.applyTexts();
     App.applyBackground(App.config());
+    if (stored) Form.saved(form);
+    render();
+    message(T(stored && kept ? 'settings.saved' : stored ? 'settings.prefsNotKept' : 'settings.notSaved'), !(stored && kept));
+    return stored && kept;
   }
 
   function pickImage() {
     var path = Host.selectFile();
-    if (typeof path === 'string' && path) { App.text('setImg', path); App.$('setBg').value = '3'; }
+    if (typeof path === 'string' && path) {
+      image = path;
+      form.values.bg = '3';
+      form.values.img = path;  // a change to save
+    }
   }
 
   return {
-    typing: true,
     show: function () {
-      var $ = App.$;
-      var c = App.config(), p = App.prefs();
-      $('setLen').value = c.len;
-      $('setNums').value = c.nums;
-      $('setPiao').value = c.piao;
-      $('setBg').value = String(c.bg);
-      App.text('setImg', c.img || NO_IMAGE);
-      $('setSounds').value = p.sounds ? '1' : '0';
-      $('setKeypad').value = p.keypad ? '1' : '0';
-      $('setMinutes').value = String(p.testMinutes);
-      $('setSpeed').value = p.targetSpeed;
-      $('setRate').value = p.targetRate;
-      $('setCourseSpeed').value = p.courseSpeed;
-      $('setCourseRate').value = p.courseRate;
-      App.text('setMsg', '');
-      $('setLen').focus();
+      var v = values();
+      var list = fields();
+      // The booklet's name in the settings, if it is none of those offered.
+      if (list[2].options.indexOf(v.piao) < 0) list[2].options.unshift(v.piao);
+      v.img = image;
+      form = Form.start(list, v);
+      leaving = false;
+      message('');
+      render();
+    },
+    back: function () {
+      if (leaving || !Form.changed(form)) return false;
+      leaving = true;
+      message(T('settings.askLeave'), true);
+      return true;
     },
     key: function (key) {
-      if (key === 'Enter') save();
-      else if (key === '+') pickImage();
-      else return false;
+      if (leaving) {
+        leaving = false;
+        if (key === 'Enter') { if (save()) App.go('menu'); return; }
+        message('');
+        return;
+      }
+      if (key === 'Enter') { save(); return; }
+      var did = Form.press(form, key);
+      if (did === 'action') pickImage();
+      if (did) { message(''); render(); }
     }
   };
 })();

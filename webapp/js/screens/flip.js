@@ -1,0 +1,142 @@
+// Voucher flipping (js/model/flip.js): the booklet's page on the left, the
+// question and the adding machine on the right; at the end every question
+// with its right total, the one handed in and the pages that were wrong.
+var Screens = window.Screens || (window.Screens = {});
+Screens.flip = (function () {
+  'use strict';
+  var TAPE = 6;  // the last additions shown
+  var run = null;  // {state, sheetNo}
+  var last = null;  // the finished run's state, while its result shows
+
+  function $(id) { return App.$(id); }
+  function clock(secs) {
+    var s = Math.max(0, Math.ceil(secs));
+    return Math.floor(s / 60) + ':' + (s % 60 < 10 ? '0' : '') + (s % 60);
+  }
+  var LINES = ['flip.line1', 'flip.line2', 'flip.line3', 'flip.line4', 'flip.line5'];
+  function lineName(n) { return T(LINES[n - 1]); }
+
+  function renderPage() {
+    var s = run.state;
+    App.text('flipBank', s.book.name);
+    App.text('flipPageNo', T('flip.pageNo', {page: s.page}));
+    var body = $('flipLines');
+    body.innerHTML = '';
+    s.book.pages[s.page - 1].forEach(function (cents, i) {
+      var tr = document.createElement('tr');
+      var th = document.createElement('th');
+      th.textContent = lineName(i + 1);
+      var td = document.createElement('td');
+      td.textContent = Flip.printed(cents);
+      tr.appendChild(th); tr.appendChild(td); body.appendChild(tr);
+    });
+  }
+
+  function renderSide(now) {
+    var s = run.state;
+    var q = s.sheet[s.q];
+    App.text('flipQNo', T('flip.question', {n: s.q + 1, of: s.sheet.length}));
+    App.text('flipQText', q ? T('flip.ask', {line: lineName(q.line), first: q.first, last: q.last}) : '');
+    App.text('flipLeft', s.begin === null ? T('flip.startHint', {minutes: s.seconds / 60})
+                                          : T('flip.left', {time: clock(s.seconds - Flip.seconds(s, now))}));
+    App.text('flipEntry', s.entry || '0');
+    App.text('flipSum', Flip.printed(s.sum));
+    App.text('flipAdded', T('flip.added', {n: s.tape.length}));
+    var tape = $('flipTape');
+    tape.innerHTML = '';
+    s.tape.slice(-TAPE).forEach(function (t) {
+      var li = document.createElement('li');
+      li.textContent = T('flip.tapeLine', {page: t.page, amount: Flip.printed(t.cents)});
+      li.className = t.cents < 0 ? 'minus' : '';
+      tape.appendChild(li);
+    });
+  }
+
+  function render(now) {
+    renderPage();
+    renderSide(now);
+  }
+
+  function showResult(s, stored) {
+    last = s;
+    $('flipWork').hidden = true;
+    $('flipResult').hidden = false;
+    var right = s.answers.filter(function (a) { return a.right; }).length;
+    App.text('flipResultTitle', T(stored ? 'flip.resultTitle' : 'flip.resultUnsaved'));
+    App.text('flipResultLine', T('flip.resultLine', {right: right, done: s.answers.length, of: s.sheet.length,
+                                                     time: clock(Flip.seconds(s, s.end)), pages: Flip.pagesDone(s)}));
+    Screens.flip.answers($('flipAnswers'), s.answers.map(function (a, i) {
+      return {num: i + 1, line: a.line, first: a.first, last: a.last, answer: a.answer, entered: a.entered,
+              wrong: a.wrong};
+    }));
+  }
+
+  function finish() {
+    var s = run.state;
+    var record = Flip.record(s, {category: Kinds.KINDS.flip.category, typedesc: Kinds.KINDS.flip.desc});
+    var stored = Host.insert('records', record);
+    if (stored && s.answers.length) {
+      var id = Host.getOne('records', Flip.LAST_ID.columns, '').id;
+      if (Progress.runWhere(id)) Flip.questionRows(id, s).forEach(function (row) { Host.insert(Flip.TABLE, row); });
+    }
+    App.play('done');
+    run = null;
+    showResult(s, stored);
+  }
+
+  function begin() {
+    var c = App.config();
+    var book = Flip.booklet(c.piao);
+    var n = Host.count('records', 'category=' + Kinds.KINDS.flip.category);
+    run = {state: Flip.start(book, Flip.questions(Flip.sheetSeed(book.name, n), Flip.QUESTIONS))};
+    last = null;
+    $('flipWork').hidden = false;
+    $('flipResult').hidden = true;
+    render(Date.now());
+  }
+
+  return {
+    show: function () { begin(); },
+    leave: function () { run = null; last = null; },
+    key: function (key) {
+      if (!run) { if (key === 'Enter' && last) begin(); return; }
+      var result = Flip.press(run.state, key, Date.now());
+      if (!result) return;
+      if (run.state.done) { finish(); return; }
+      render(Date.now());
+    },
+    tick: function () {
+      if (!run || run.state.begin === null) return;
+      if (Flip.tick(run.state, Date.now())) { finish(); return; }
+      renderSide(Date.now());
+    },
+    // The questions of a run as a table, here and in a run's detail:
+    // [{num, line, first, last, answer, entered (cents), wrong (pages)}].
+    answers: function (table, rows) {
+      table.innerHTML = '';
+      var head = document.createElement('tr');
+      [T('flip.colNum'), T('flip.colAsk'), T('flip.colAnswer'), T('flip.colEntered'), T('flip.colMark'),
+       T('flip.colWrong')].forEach(function (text) {
+        var th = document.createElement('th');
+        th.textContent = text;
+        head.appendChild(th);
+      });
+      table.appendChild(head);
+      rows.forEach(function (r) {
+        var tr = document.createElement('tr');
+        var right = Number(r.answer) === Number(r.entered);
+        tr.className = right ? 'right' : 'wrong';
+        var wrong = r.wrong.length > 6 ? r.wrong.slice(0, 6).join(T('list.sep')) + T('flip.more', {n: r.wrong.length})
+                                       : r.wrong.join(T('list.sep'));
+        [r.num, T('flip.ask', {line: lineName(r.line), first: r.first, last: r.last}), Flip.printed(Number(r.answer)),
+         Flip.printed(Number(r.entered)), T(right ? 'flip.right' : 'flip.wrong'), right ? '' : wrong || T('flip.noPage')]
+          .forEach(function (v) {
+            var td = document.createElement('td');
+            td.textContent = String(v);
+            tr.appendChild(td);
+          });
+        table.appendChild(tr);
+      });
+    }
+  };
+})();
