@@ -9,8 +9,10 @@ const model = '../webapp/js/model/';
 const Progress = require(model + 'progress.js');
 const Kinds = require(model + 'kinds.js');
 const Keystats = require(model + 'keystats.js');
+const Exam = require(model + 'exam.js');
 
 const HISTORY_PAGE = 8;  // the history screen's rows per page
+const ROW_LENGTH = 12;   // the settings' digits per row, by default
 
 function days(day) {
   const [y, m, d] = day.split('-').map(Number);
@@ -25,7 +27,7 @@ else if (what === 'history') {
   const page = Progress.pageSelect(0, HISTORY_PAGE);
   calls = [['jsTableCount', 'records', ''], ['jsTableQuery', 'records', page.columns, page.where, page.order]]
       .concat(days(args[0]))
-      .concat(Kinds.GROUPS.map((g) => {
+      .concat(Kinds.groups(ROW_LENGTH, 'digits', Exam.MINUTES).map((g) => {
         const b = Progress.bestSelect(g);
         return ['jsTableQuery', 'records', b.columns, b.where, b.order];
       }));

@@ -218,7 +218,7 @@ TEST(WebappSettings, RowLengthIsSavedKeptAndDrilled) {
   std::string keys;
   for (int row = 0; row < 6; ++row) keys += " 87 87 87 87 87 104";
   RunCommand("xdotool windowfocus --sync " + std::to_string(id) + " key --delay 40" + keys);
-  ASSERT_TRUE(again.WaitForRecord(NarrowFromUtf8("数字练习"))) << again.Stderr();
+  ASSERT_TRUE(again.WaitForRecord(NarrowFromUtf8("数字练习5位"))) << again.Stderr();
 
   std::map<std::string, std::string> row = LastRecord(again);
   EXPECT_EQ(row["category"], "1");

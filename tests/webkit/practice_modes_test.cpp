@@ -29,7 +29,8 @@ constexpr std::uint32_t kBlue = 0x3b6fb6;         // the drill's card border
 constexpr std::uint32_t kIndexFinger = 0xfbe3c4;  // the keypad's keys pressed by the index finger
 constexpr std::uint32_t kSelected = 0xd6e4f5;     // the selected history row
 constexpr std::uint32_t kAverageBar = 0x9db7dd;   // a day's average speed
-constexpr std::uint32_t kBestLine = 0xb9770e;     // a day's best speed, and the bests' scores
+constexpr std::uint32_t kBestLine = 0xb9770e;     // a day's best speed
+constexpr std::uint32_t kBestText = 0x8a5a0b;     // a new best on the summary, the bests' scores
 constexpr std::uint32_t kKeyReached = 0xe3f3e6;   // a course key that reached its targets, on the menu
 constexpr std::uint32_t kExtraKey = 0xd68910;     // an extra key in a typed row
 
@@ -90,7 +91,7 @@ TEST(PracticeModes, WeakDigitDrillFavoursTheMissedDigit) {
   std::string keys;
   for (int row = 0; row < 6; ++row) keys += Repeat(kKeypad1, 20) + " " + kKeypadEnter;
   Press(s.id, keys);
-  ASSERT_TRUE(program.WaitForRecord(NarrowFromUtf8("弱项练习"))) << program.Stderr();
+  ASSERT_TRUE(program.WaitForRecord(NarrowFromUtf8("弱项练习20位"))) << program.Stderr();
   std::map<std::string, std::string> row = LastRecord(program);
   EXPECT_EQ(row["category"], "4");
   EXPECT_EQ(row["totalnum"], "120");
@@ -108,7 +109,7 @@ TEST(PracticeModes, WeakDigitDrillFavoursTheMissedDigit) {
   EXPECT_GE(seen['7'], 20) << errstr;  // a third of about 120, rather than a tenth
   // The summary: the first weak-digit run is its kind's first best.
   EXPECT_TRUE(WaitForScreen(program, s.window, "", [&](const Screenshot& shot) {
-    return !Drilling(shot, s.window) && CountColour(shot, s.window, kBestLine) > 500;
+    return !Drilling(shot, s.window) && CountColour(shot, s.window, kBestText) > 500;
   }));
   SaveScreenshot("weak-digits-summary");
 }
@@ -128,7 +129,7 @@ TEST(PracticeModes, TimedTestEndsByItselfAfterAMinute) {
                   Repeat(kKeypad1, 3));
   SaveScreenshot("timed-test-typing");
 
-  const std::string desc = NarrowFromUtf8("限时测试1分钟");
+  const std::string desc = NarrowFromUtf8("限时测试1分钟12位");
   bool stored = false;
   while (!stored && program.Running() && std::chrono::steady_clock::now() - first < std::chrono::seconds(120)) {
     for (const Record& record : program.Records()) stored = stored || record.typedesc == desc;
@@ -222,11 +223,13 @@ TEST(PracticeModes, HiddenKeypadStaysHiddenAfterARestart) {
   WebappProgram program;
   Started s = Start(program);
   ASSERT_NE(s.id, 0u) << program.Stderr();
-  // Menu key 6; Tab from the row length to the keypad's choice, Down for
+  // Menu key 6; + from the row length to the keypad's choice (the eighth
+  // setting), 6 for the next choice ("hidden"), Enter saves: the keypad
+  // alone.
   // "hidden", Enter saves.
   ASSERT_TRUE(WaitForScreen(program, s.window, kKeypad6,
                             [&](const Screenshot& shot) { return ShowsSettings(shot, s.window); }));
-  Press(s.id, "Tab Tab Tab Tab Tab Down " + kKeypadEnter);
+  Press(s.id, Repeat(kKeypadAdd, 7) + " " + kKeypad6 + " " + kKeypadEnter);
   std::this_thread::sleep_for(std::chrono::seconds(1));
   SaveScreenshot("settings-keypad-hidden");
   ASSERT_TRUE(WaitForScreen(program, s.window, "Escape " + kKeypad1, [&](const Screenshot& shot) {
@@ -261,15 +264,15 @@ TEST(PracticeModes, HistoryShowsProgressOverThousandsOfRuns) {
       "SELECT datetime('now','localtime','start of day','-' || ((3000-i)/75) || ' days', '+' || (i % 600) || ' minutes'),\n"
       "  c, CASE WHEN c=5 THEN 60 * (1 + 2 * (i % 3)) ELSE 30 + i % 60 END, 80 + i/30.0, 90 + i % 10,\n"
       "  (80 + i/30.0) * (0.9 + (i % 10) / 100.0), 120, i % 8, i % 4, substr('7393712', 1, i % 7),\n"
-      "  CASE c WHEN 1 THEN '数字练习' WHEN 2 THEN '票据金额' WHEN 3 THEN '自定义数字' WHEN 4 THEN '弱项练习'\n"
-      "         ELSE '限时测试' END, 0\n"
+      "  CASE c WHEN 1 THEN '数字练习12位' WHEN 2 THEN '票据金额' WHEN 3 THEN '自定义数字' WHEN 4 THEN '弱项练习12位'\n"
+      "         ELSE '限时测试' || (1 + 2 * (i % 3)) || '分钟12位' END, 0\n"
       "FROM (SELECT i, 1 + i % 5 AS c FROM n);\n"));
   ASSERT_TRUE(WaitForScreen(program, s.window, "83", [&](const Screenshot& shot) {
     return CountColour(shot, s.window, kSelected) > 2000 && CountColour(shot, s.window, kAverageBar) > 5000;
   })) << program.Stderr();
   SaveScreenshot("history-progress");
   const Screenshot shot = TakeScreenshot(program.path());
-  EXPECT_GT(CountColour(shot, s.window, kBestLine), 1000u);
+  EXPECT_GT(CountColour(shot, s.window, kBestLine) + CountColour(shot, s.window, kBestText), 1000u);
 
   // A run in full (Enter) names its kind.
   EXPECT_TRUE(WaitForScreen(program, s.window, kKeypadEnter, [&](const Screenshot& next) {
@@ -283,7 +286,8 @@ TEST(PracticeModes, HistoryShowsProgressOverThousandsOfRuns) {
   const std::string out = program.Stdout();
   EXPECT_EQ(out.find("ERROR:"), std::string::npos) << out.substr(0, 2000);
   EXPECT_NE(out.find("TableGetOne: SELECT count(CASE WHEN substr(date_time,1,10)="), std::string::npos);
-  EXPECT_NE(out.find("WHERE category=5 AND totalsec=300 ORDER BY score DESC, id LIMIT 1"), std::string::npos);
+  EXPECT_NE(out.find(NarrowFromUtf8("WHERE category=5 AND typedesc='限时测试5分钟12位' ORDER BY score DESC, id LIMIT 1")),
+            std::string::npos);
 }
 
 }  // namespace

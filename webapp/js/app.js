@@ -167,7 +167,16 @@ var App = (function () {
     return name;
   }
 
-  var api = {kindName: kindName, $: $, text: text, digitsShown: digitsShown, prefs: prefs, savePrefs: savePrefs, config: config, applyBackground: applyBackground,
+  // A timed test's level from its net KPH, the next level and the one aimed at.
+  function levelText(netKph, prefs) {
+    var l = Exam.level(netKph);
+    var to = Exam.toTarget(netKph, prefs.targetLevel);
+    return T('level.line', {kph: netKph, level: T('level.' + l.key)}) +
+           (l.next ? T('level.next', {n: l.toNext, next: T('level.' + l.next)}) : '') +
+           T(to ? 'level.toTarget' : 'level.reached', {n: to, target: T('level.' + prefs.targetLevel)});
+  }
+
+  var api = {kindName: kindName, levelText: levelText, $: $, text: text, digitsShown: digitsShown, prefs: prefs, savePrefs: savePrefs, config: config, applyBackground: applyBackground,
              play: play, go: go, notice: notice, openHelp: openHelp, helpFailed: helpFailed,
              applyTexts: applyTexts};
   window.addEventListener('load', function () {

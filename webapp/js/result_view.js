@@ -6,19 +6,12 @@ var ResultView = (function () {
   'use strict';
   var PAIRS = 5;
   var TEXT = {
-    none: '这次练习没有按键记录（来自旧版本），只有上面的总成绩。',
-    gross: '毛速 KPH', net: '净速 KPH', keyRate: '按键正确率', entryRate: '整行正确率',
-    grossNote: function (f) { return '共按键 ' + f.gross + ' 次（含 Enter、退格），折算为每小时'; },
-    netNote: function (f) { return '只算留在答案里的对键和 Enter：' + f.net + ' 次'; },
-    keyNote: '对键 ÷ 全部按键',
-    entryNote: function (s) { return (s.rows.count - s.rows.errnum) + ' / ' + s.rows.count + ' 行无错'; },
-    chart: '本次速度（字/分，每段十分之一时长），红点为错误',
-    heat: '各键：错误率与速度（键/分）',
-    pairs: '最常见的错键',
-    pair: function (p) { return '应打 ' + p.wanted + '，打成 ' + p.typed + '：' + p.n + ' 次'; },
-    skipped: function (k, n) { return '漏打 ' + k + '：' + n + ' 次'; },
-    extra: function (k, n) { return '多打 ' + k + '：' + n + ' 次'; },
-    noPairs: '没有打错的键'
+    grossNote: function (f) { return T('result.grossNote', {n: f.gross}); },
+    netNote: function (f) { return T('result.netNote', {n: f.net}); },
+    entryNote: function (s) { return T('result.entryNote', {right: s.rows.count - s.rows.errnum, rows: s.rows.count}); },
+    pair: function (p) { return T('result.pair', {wanted: p.wanted, typed: p.typed, n: p.n}); },
+    skipped: function (k, n) { return T('result.skipped', {key: k, n: n}); },
+    extra: function (k, n) { return T('result.extra', {key: k, n: n}); }
   };
 
   function el(tag, cls, text) {
@@ -31,9 +24,9 @@ var ResultView = (function () {
   function figureTable(record, stats) {
     var f = Keystats.summary(record, stats);
     var table = el('table', 'kph');
-    [[TEXT.gross, f.grossKph, TEXT.grossNote(f)], [TEXT.net, f.netKph, TEXT.netNote(f)],
-     [TEXT.keyRate, f.keyRate.toFixed(2) + '%', TEXT.keyNote],
-     [TEXT.entryRate, f.entryRate.toFixed(2) + '%', TEXT.entryNote(stats)]].forEach(function (r) {
+    [[T('result.gross'), f.grossKph, TEXT.grossNote(f)], [T('result.net'), f.netKph, TEXT.netNote(f)],
+     [T('result.keyRate'), f.keyRate.toFixed(2) + '%', T('result.keyNote')],
+     [T('result.entryRate'), f.entryRate.toFixed(2) + '%', TEXT.entryNote(stats)]].forEach(function (r) {
       var tr = el('tr');
       tr.appendChild(el('th', '', r[0]));
       tr.appendChild(el('td', 'v', String(r[1])));
@@ -64,9 +57,9 @@ var ResultView = (function () {
       cell.style.background = heatColour(k);
       cell.appendChild(el('span', 'label', key.label));
       var rate = Keystats.keyRate(k), speed = Keystats.keySpeed(k);
-      if (rate !== null) cell.appendChild(el('span', 'fig', Math.round(rate * 100) + '% 错'));
-      if (speed !== null) cell.appendChild(el('span', 'fig', Math.round(speed) + ' 键/分'));
-      if (k.extra) cell.appendChild(el('span', 'fig', '多 ' + k.extra));
+      if (rate !== null) cell.appendChild(el('span', 'fig', T('result.keyErr', {n: Math.round(rate * 100)})));
+      if (speed !== null) cell.appendChild(el('span', 'fig', T('result.keySpeed', {n: Math.round(speed)})));
+      if (k.extra) cell.appendChild(el('span', 'fig', T('result.keyExtra', {n: k.extra})));
       pad.appendChild(cell);
     });
     return pad;
@@ -80,27 +73,27 @@ var ResultView = (function () {
       if (skipped > 0) lines.push(TEXT.skipped(k.key, skipped));
       if (k.extra) lines.push(TEXT.extra(k.key, k.extra));
     });
-    if (!lines.length) lines.push(TEXT.noPairs);
+    if (!lines.length) lines.push(T('result.noPairs'));
     lines.slice(0, PAIRS + 3).forEach(function (line) { list.appendChild(el('li', '', line)); });
     return list;
   }
 
   function draw(box, record, stats) {
     box.innerHTML = '';
-    if (!stats.keys.length) { box.appendChild(el('p', 'tip', TEXT.none)); return; }
+    if (!stats.keys.length) { box.appendChild(el('p', 'tip', T('result.none'))); return; }
     var left = el('div', 'resLeft');
     left.appendChild(figureTable(record, stats));
     var canvas = el('canvas');
     canvas.width = 520; canvas.height = 190;
     left.appendChild(canvas);
     var right = el('div', 'resRight');
-    right.appendChild(el('div', 'cap', TEXT.heat));
+    right.appendChild(el('div', 'cap', T('result.heat')));
     right.appendChild(heatmap(stats));
     var side = el('div', 'resSide');
-    side.appendChild(el('div', 'cap', TEXT.pairs));
+    side.appendChild(el('div', 'cap', T('result.pairs')));
     side.appendChild(pairList(stats));
     box.appendChild(left); box.appendChild(right); box.appendChild(side);
-    Charts.run(canvas, TEXT.chart, stats.parts);
+    Charts.run(canvas, T('result.chart'), stats.parts);
   }
 
   return {draw: draw};

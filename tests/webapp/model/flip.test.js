@@ -166,7 +166,10 @@ test('a run\'s stored row', async (t) => {
   await t.test('one right, one wrong, handed in with *', () => {
     const s = Flip.start(book, sheet);
     const first = keys(s, amounts(book, sheet[0]) + ' E', 1000, 500);
-    keys(s, amounts(book, sheet[1], {[sheet[1].first + 2]: '1.00'}) + ' E *', first.now, 500);
+    // The third page's amount with its last digit one up: one mistyped digit.
+    const third = Flip.typed(book.pages[sheet[1].first + 1][sheet[1].line - 1]);
+    const near = third.slice(0, -1) + String((Number(third.slice(-1)) + 1) % 10);
+    keys(s, amounts(book, sheet[1], {[sheet[1].first + 2]: near}) + ' E *', first.now, 500);
     assert.ok(s.done);
     const row = Flip.record(s, {category: 7, typedesc: '翻打传票'});
     assert.strictEqual(row.score, 1);
@@ -175,13 +178,7 @@ test('a run\'s stored row', async (t) => {
     assert.strictEqual(row.piaonum, 40);
     assert.strictEqual(row.category, 7);
     assert.strictEqual(row.typedesc, '翻打传票');
-    // The mistyped page's amount against 1.00: every digit but the leading
-    // "1"s that agree from the right.
-    const want = Flip.typed(book.pages[sheet[1].first + 1][sheet[1].line - 1]).replace('.', '');
-    const got = '100';
-    let missed = '';
-    for (let i = 1; i <= want.length; i++) if (got[got.length - i] !== want[want.length - i]) missed += want[want.length - i];
-    assert.strictEqual(row.errstr, missed);
+    assert.strictEqual(row.errstr, third.slice(-1));
     assert.strictEqual(row.totalnum, s.keys);
     assert.strictEqual(s.answers[1].wrong.length, 1);
     assert.ok(row.totalsec >= 1);

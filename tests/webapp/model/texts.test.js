@@ -41,6 +41,23 @@ test('the two catalogues hold the same keys with the same places', () => {
   }
 });
 
+// Chinese characters in the code of the screens and the page: each is a
+// text that no catalogue holds. Stored values live in the model, not here.
+test('no interface text outside the catalogues', () => {
+  const files = ['tools.html', 'js/app.js', 'js/charts.js', 'js/keypad_view.js', 'js/result_view.js',
+                 ...fs.readdirSync(path.join(WEBAPP, 'js/screens')).map((f) => `js/screens/${f}`)];
+  const found = [];
+  for (const f of files) {
+    const lines = fs.readFileSync(path.join(WEBAPP, f), 'utf8').split('\n');
+    lines.forEach((line, i) => {
+      const code = line.replace(/\/\/.*$/, '').replace(/<!--.*?-->/g, '');
+      if (/\p{Script=Han}/u.test(code)) found.push(`${f}:${i + 1}: ${line.trim()}`);
+    });
+  }
+  assert.deepStrictEqual(found, []);
+});
+
+
 test('every key the screens and the page use is in the catalogues', () => {
   const used = new Set();
   const sources = [fs.readFileSync(path.join(WEBAPP, 'tools.html'), 'utf8')];

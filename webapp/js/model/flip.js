@@ -4,9 +4,9 @@
 // adds that line's amount of every page on the keypad and hands in the
 // total. A question is right when its total is right to the cent.
 (function (root, factory) {
-  if (typeof module === 'object' && module.exports) module.exports = factory();
-  else root.Flip = factory();
-})(this, function () {
+  if (typeof module === 'object' && module.exports) module.exports = factory(require('./align.js'));
+  else root.Flip = factory(root.Align);
+})(this, function (Align) {
   'use strict';
 
   var PAGES = 100;
@@ -224,9 +224,9 @@
   }
 
   // The row of `records`: the score is the right totals, the accuracy their
-  // share of those handed in, the errors the wrong totals; errstr the digits
-  // of the page's amount that an added amount missed (by position from the
-  // right, as amounts are aligned at their point).
+  // share of those handed in, the errors the wrong totals; errstr the
+  // characters of a page's amount that the amount added for it missed or
+  // mistyped, by the same minimal alignment as a drill's rows.
   function record(s, kind) {
     var secs = seconds(s, s.end);
     var right = s.answers.filter(function (a) { return a.right; }).length;
@@ -234,12 +234,9 @@
     s.answers.forEach(function (a) {
       a.tape.forEach(function (t) {
         if (t.cents <= 0 || t.page < a.first || t.page > a.last) return;
-        var want = typed(s.book.pages[t.page - 1][a.line - 1]);
-        var got = typed(t.cents);
-        for (var i = 1; i <= want.length; i++) {
-          var w = want.charAt(want.length - i);
-          if (w !== '.' && got.charAt(got.length - i) !== w) errstr += w;
-        }
+        Align.align(typed(s.book.pages[t.page - 1][a.line - 1]), t.entry).steps.forEach(function (step) {
+          if (step.op === 'sub' || step.op === 'del') errstr += step.w;
+        });
       });
     });
     return {category: kind.category, totalsec: s.byTime ? s.seconds : Math.max(1, Math.round(secs)),

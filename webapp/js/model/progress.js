@@ -88,7 +88,7 @@
   }
 
   function lastSelect() {
-    return {columns: 'id,date_time,category,typedesc,totalsec,speed,rate,score', where: '', order: 'id DESC LIMIT 1'};
+    return {columns: 'id,date_time,category,typedesc,totalsec,speed,rate,score,bknum', where: '', order: 'id DESC LIMIT 1'};
   }
 
   function readToday(row) {

@@ -1,30 +1,36 @@
 // A run being typed: its rows, live figures and the keypad. Every kind of
-// run is one model (js/model/drill.js); the kinds differ in their rows.
+// run is one model (js/model/drill.js); the kinds differ in their rows. A
+// timed test keeps rows ahead of the one in hand (js/model/exam.js); long
+// rows are written in groups of four and wrap rather than shrink.
 var Screens = window.Screens || (window.Screens = {});
 Screens.drill = (function () {
   'use strict';
   var DRILL_ROWS = 6;
   var VOUCHERS = 5;
-  var SHOWN = 8;  // rows on the card at once
+  var SHOWN = 8;       // rows on the card at once
+  var SHOWN_LONG = 6;  // the same when rows wrap: the one in hand and five ahead
+  var GROUP = 4;       // digits of a long row in a group
+  var GROUPED = 8;     // rows longer than this are grouped
+  var MIN_PX = 24, MAX_PX = 34;
 
   var run = null;  // {kind, state, title, info, piao, voucher, prefs}
 
   // The keys a draw favours and the shares it draws them with.
   function sharesText(w) {
     return w.favoured.map(function (k) {
-      return k + '（' + Math.round(w.shares[w.keys.indexOf(k)] * 100) + '%）';
+      return T('drill.share', {key: k, share: Math.round(w.shares[w.keys.indexOf(k)] * 100)});
     }).join('  ');
   }
 
   function weakInfo(w, recent) {
-    if (!w.fromHistory) return '还没有错误或按键记录，各数字出现的机会均等。';
-    if (!w.favoured.length) return '各数字一样熟练，出现的机会均等。';
-    return (recent ? '按最近 ' + Keystats.RECENT_RUNS + ' 次练习的错误率和速度侧重：' : '按以往的错误次数侧重：') + sharesText(w);
+    if (!w.fromHistory) return T('drill.weakNone');
+    if (!w.favoured.length) return T('drill.weakEven');
+    return T(recent ? 'drill.weakRecent' : 'drill.weakLifetime', {runs: Keystats.RECENT_RUNS, shares: sharesText(w)});
   }
 
   function courseInfo(st) {
     var w = st.weights;
-    return st.lesson.tip + (w.favoured.length ? '  侧重：' + sharesText(w) : '');
+    return T(st.lesson.tip) + (w.favoured.length ? T('drill.courseShares', {shares: sharesText(w)}) : '');
   }
 
   // The recent per-key figures, or an older history's lifetime error
@@ -40,9 +46,10 @@ Screens.drill = (function () {
   function prepare(kind, c, prefs) {
     var K = Kinds.KINDS;
     var rand = Math.random;
-    var r = {kind: kind, title: K[kind].desc, info: '', voucher: kind === 'voucher', prefs: prefs,
+    var r = {kind: kind, title: T(K[kind].text), info: '', voucher: kind === 'voucher', prefs: prefs,
              category: K[kind].category, typedesc: K[kind].desc, options: {rows: []}};
     if (kind === 'digits') {
+      r.typedesc = Kinds.withLength(K.digits.desc, c.len);
       for (var i = 0; i < DRILL_ROWS; i++) r.options.rows.push(Rows.digits(c.len, rand));
     } else if (kind === 'voucher') {
       for (var v = 0; v < VOUCHERS; v++) r.options.rows.push(Rows.amount(rand));
@@ -51,6 +58,7 @@ Screens.drill = (function () {
       r.options.rows = Rows.custom(c.nums);
       if (!r.options.rows.length) return null;
     } else if (kind === 'weak') {
+      r.typedesc = Kinds.withLength(K.weak.desc, c.len);
       var weak = weakWeights();
       r.options.rows = Rows.weighted(DRILL_ROWS, c.len, weak.w, rand);
       r.info = weakInfo(weak.w, weak.recent);
@@ -58,15 +66,18 @@ Screens.drill = (function () {
       var st = Course.state(Keystats.recent(Host), {speed: prefs.courseSpeed, rate: prefs.courseRate});
       r.options.rows = Course.rows(st, c.len, rand);
       r.typedesc = Kinds.courseDesc(st.index + 1);
-      r.title = r.typedesc + '：' + st.lesson.name;
+      r.title = T('drill.courseTitle', {n: st.index + 1, name: T(st.lesson.name)});
       r.info = courseInfo(st);
     } else if (kind === 'timed') {
-      r.typedesc = Kinds.timedDesc(prefs.testMinutes);
-      r.title = r.typedesc;
-      r.info = '目标：速度 ≥ ' + prefs.targetSpeed + ' 字/分，正确率 ≥ ' + prefs.targetRate + '%。第一次按键开始计时，时间到自动结束。';
-      for (var t = 0; t < SHOWN; t++) r.options.rows.push(Rows.digits(c.len, rand));
-      r.options.more = function () { return Rows.digits(c.len, rand); };
-      r.options.seconds = prefs.testMinutes * 60;
+      var minutes = prefs.testMinutes, content = prefs.testContent;
+      r.typedesc = Kinds.timedDesc(minutes, content, c.len);
+      r.title = App.kindName({category: K.timed.category, typedesc: r.typedesc, totalsec: minutes * 60});
+      r.info = T('drill.timedInfo', {speed: prefs.targetSpeed, rate: prefs.targetRate,
+                                     level: T('level.' + prefs.targetLevel)});
+      r.make = function () { return Exam.row(content, c.len, rand, Rows); };
+      r.options.rows = Exam.topUp([], 0, r.make);
+      r.options.more = r.make;
+      r.options.seconds = minutes * 60;
     }
     return r;
   }
@@ -85,39 +96,49 @@ Screens.drill = (function () {
     App.text('liveErr', f.errors);
     App.text('liveBk', s.bk);
     if (s.seconds) {
-      App.text('liveProgressName', '剩余');
+      App.text('liveProgressName', T('live.left'));
       App.text('liveRow', clock(Drill.remaining(s, now)));
     } else {
-      App.text('liveProgressName', '进度');
+      App.text('liveProgressName', T('live.progress'));
       App.text('liveRow', Math.min(s.row + 1, s.rows.length) + '/' + s.rows.length);
     }
   }
 
   function renderRows() {
     var s = run.state;
-    App.text('cardTitle', run.voucher ? run.piao + '  第 ' + (s.row + 1) + ' 张' : run.title);
+    App.text('cardTitle', run.voucher ? T('drill.voucherTitle', {piao: run.piao, n: s.row + 1}) : run.title);
     App.text('cardInfo', run.info);
-    var first = s.seconds ? Math.max(0, s.row - 2) : Math.max(0, Math.min(s.row - 2, s.rows.length - SHOWN));
+    var first, last;
+    if (s.seconds) {
+      Exam.topUp(s.rows, s.row, run.make);
+      var v = Exam.visible(s.row, s.rows.length, run.shown);
+      first = v.first; last = v.last;
+    } else {
+      first = Math.max(0, Math.min(s.row - 2, s.rows.length - run.shown));
+      last = Math.min(s.rows.length, first + run.shown) - 1;
+    }
     var box = App.$('rows');
     box.innerHTML = '';
     var scored = Drill.scored(s);
-    for (var r = first; r < Math.min(s.rows.length, first + SHOWN); r++) {
+    for (var r = first; r <= last; r++) {
       var want = s.rows[r];
       var line = document.createElement('div');
       line.className = 'row' + (r === s.row ? ' cur' : '');
       var top = document.createElement('div');
       top.className = 'want';
-      top.textContent = (run.voucher ? '¥ ' : '') + want;
+      if (run.voucher) top.appendChild(document.createTextNode('¥ '));
+      wantGroups(top, want);
       line.appendChild(top);
       if (r <= s.row) {  // rows still to come show only what to type
         var bottom = document.createElement('div');
+        bottom.className = 'typed';
         if (run.voucher) bottom.appendChild(document.createTextNode('¥ '));
-        typedSpans(bottom, r < scored.length ? scored[r] : null);
+        var end = typedSpans(bottom, r < scored.length ? scored[r] : null, grouped(want));
         if (r === s.row) {
           var cursor = document.createElement('span');
           cursor.className = 'cursor';
           cursor.textContent = '\u00a0';
-          bottom.appendChild(cursor);
+          end.appendChild(cursor);
         }
         line.appendChild(bottom);
       }
@@ -128,24 +149,54 @@ Screens.drill = (function () {
     App.text('nextFinger', next ? T('drill.nextKey', {key: next, finger: T(Keypad.finger(next))}) : '');
   }
 
+  // A long row of digits is read in groups of four.
+  function grouped(want) { return want.length > GROUPED && /^[0-9]+$/.test(want); }
+
+  function group(box) {
+    var g = document.createElement('span');
+    g.className = 'grp';
+    box.appendChild(g);
+    return g;
+  }
+
+  function wantGroups(box, want) {
+    if (!grouped(want)) { box.appendChild(document.createTextNode(want)); return; }
+    for (var i = 0; i < want.length; i += GROUP) group(box).textContent = want.slice(i, i + GROUP);
+  }
+
   // What was typed, marked by the row's alignment: right, wrong, extra
   // (typed where nothing was wanted, past the row's end too) and skipped
-  // (the wanted key shown struck through).
-  function typedSpans(box, row) {
-    if (!row) return;
+  // (the wanted key shown struck through); in the wanted row's groups when
+  // it has them. The last group, where the cursor goes.
+  function typedSpans(box, row, groups) {
+    var g = groups ? group(box) : box, wanted = 0;
+    if (!row) return g;
     row.align.steps.forEach(function (step) {
+      if (groups && step.op !== 'ins' && wanted > 0 && wanted % GROUP === 0) g = group(box);
       var span = document.createElement('span');
       span.className = {ok: 'ok', sub: 'bad', ins: 'extra', del: 'skip'}[step.op];
       span.textContent = step.op === 'del' ? step.w : row.typed.charAt(step.t);
-      box.appendChild(span);
+      g.appendChild(span);
+      if (step.op !== 'ins') wanted++;
     });
+    if (groups && wanted > 0 && wanted % GROUP === 0 && wanted < row.want.length) g = group(box);
+    return g;
   }
 
-  // Long rows get a smaller type so that they still fit the card.
+  // The type as large as the longest row allows, never below MIN_PX: a
+  // row that does not fit then wraps between its groups, and the card
+  // shows fewer rows.
+  var CHAR_EM = 0.61, GAP_EM = 0.45;
   function fitRows(rows, keypad) {
-    var longest = rows.reduce(function (n, r) { return Math.max(n, r.length + (run.voucher ? 2 : 0)); }, 1);
+    var longest = rows.reduce(function (n, r) {
+      var chars = r.length + (run.voucher ? 2 : 0) + (grouped(r) ? Math.floor((r.length - 1) / GROUP) * GAP_EM / CHAR_EM : 0);
+      return Math.max(n, chars);
+    }, 1);
     var width = keypad ? 700 : 1080;
-    App.$('rows').style.fontSize = Math.max(14, Math.min(34, Math.floor(width / (longest * 0.62)))) + 'px';
+    var px = Math.floor(width / (longest * CHAR_EM));
+    App.$('rows').style.fontSize = Math.max(MIN_PX, Math.min(MAX_PX, px)) + 'px';
+    run.shown = px < MIN_PX ? SHOWN_LONG : SHOWN;
+    App.$('rows').classList.toggle('wrap', px < MIN_PX);
   }
 
   function finish() {
@@ -177,7 +228,7 @@ Screens.drill = (function () {
       var c = App.config();
       var prefs = App.prefs();
       var r = prepare(arg.kind, c, prefs);
-      if (!r) { App.notice('还没有设置自定义数字，请在“设置”中填写。'); return; }
+      if (!r) { App.notice(T('drill.noCustom')); return; }
       run = r;
       run.state = Drill.start(r.options);
       App.$('drill').classList.toggle('nokeypad', !prefs.keypad);

@@ -49,6 +49,7 @@ Screens.menu = (function () {
     var r = Host.query('records', q.columns, q.where, q.order)[0];
     var verdict = App.$('homeVerdict');
     verdict.className = '';
+    App.text('homeLevel', '');
     if (!r) { App.text('homeLast', T('home.none')); verdict.textContent = ''; return; }
     var d = Kinds.describe(r);
     if (d.kind === 'flip') {
@@ -64,6 +65,13 @@ Screens.menu = (function () {
     verdict.textContent = ok ? T('home.reached', {speed: p.targetSpeed, rate: p.targetRate})
                              : T('home.short', {speed: Math.max(0, p.targetSpeed - speed).toFixed(1),
                                                 rate: Math.max(0, p.targetRate - rate).toFixed(1)});
+    var level = '';
+    if (d.kind === 'timed') {
+      var k = Keystats.runSelect(r.id);
+      var stats = Keystats.read(Host.query(Keystats.TABLE, k.columns, k.where, 'id'));
+      if (stats.keys.length) level = App.levelText(Keystats.summary(r, stats).netKph, p);
+    }
+    App.text('homeLevel', level);
   }
 
   function home() {

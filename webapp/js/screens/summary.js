@@ -28,6 +28,7 @@ Screens.summary = (function () {
       var target = App.$('sumTarget');
       target.textContent = arg.target ? targetText(arg.target, r) : '';
       target.className = 'target' + (arg.target ? (Prefs.passed(arg.target, r) ? ' pass' : ' fail') : '');
+      App.text('sumLevel', arg.target && arg.stats ? App.levelText(Keystats.summary(r, arg.stats).netKph, arg.target) : '');
       App.text('sumSec', T('unit.seconds', {n: r.totalsec}));
       App.text('sumSpeed', T('unit.speed', {n: r.speed.toFixed(1)}));
       App.text('sumRate', r.rate.toFixed(2) + '%');
