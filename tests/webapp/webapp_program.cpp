@@ -28,7 +28,9 @@ std::size_t CountColour(const Screenshot& shot, const WindowGeometry& window, st
 
 bool ShowsSettings(const Screenshot& shot, const WindowGeometry& window) {
   const std::size_t blue = CountColour(shot, window, 0x3b6fb6);  // the header's title and rule, a drill's card
-  return blue > 1000 && blue < 6000 && CountColour(shot, window, 0xffffff) > 20000;
+  // The field in hand on its light blue (the home screen's panel is white too).
+  return blue > 1000 && blue < 6000 && CountColour(shot, window, 0xffffff) > 20000 &&
+         CountColour(shot, window, 0xd6e4f5) > 3000;
 }
 
 bool WaitForScreen(WebkitProgram& program, const WindowGeometry& window, const std::string& keys,

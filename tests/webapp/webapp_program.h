@@ -23,8 +23,9 @@ class WebappProgram : public WebkitProgram {
 
 std::size_t CountColour(const Screenshot& shot, const WindowGeometry& window, std::uint32_t colour);
 
-// The settings screen: its white fields under the page's header. The header
-// matters: a web view is white too before the page's first paint.
+// The settings screen: its white fields, the one in hand on light blue,
+// under the page's header. The header matters: a web view is white too
+// before the page's first paint.
 bool ShowsSettings(const Screenshot& shot, const WindowGeometry& window);
 
 // Looks at the screen until `done` holds for it, pressing `keys` before the
