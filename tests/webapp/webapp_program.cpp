@@ -45,9 +45,11 @@ bool WaitForScreen(WebkitProgram& program, const WindowGeometry& window, const s
   return false;
 }
 
-void SaveScreenshot(const std::string& name) {
+std::string SaveScreenshot(const std::string& name) {
   fs::create_directories(VORLIX_SCREENSHOTS);
-  RunCommand(std::string("import -window root '") + VORLIX_SCREENSHOTS + "/" + name + ".png' 2>/dev/null");
+  const std::string path = std::string(VORLIX_SCREENSHOTS) + "/" + name + ".png";
+  RunCommand("import -window root '" + path + "' 2>/dev/null");
+  return path;
 }
 
 bool WaitForKeyRows(const WebkitProgram& program, const std::string& recordId) {

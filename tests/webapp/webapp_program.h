@@ -34,8 +34,8 @@ bool ShowsSettings(const Screenshot& shot, const WindowGeometry& window);
 bool WaitForScreen(WebkitProgram& program, const WindowGeometry& window, const std::string& keys,
                    const std::function<bool(const Screenshot&)>& done);
 
-// The screen as a PNG under the build's screenshot folder.
-void SaveScreenshot(const std::string& name);
+// The screen as a PNG under the build's screenshot folder; its path.
+std::string SaveScreenshot(const std::string& name);
 
 // Waits until the run stored as `recordId` has all its key rows (the last
 // one written is its tenth "#10"); false after about ten seconds.

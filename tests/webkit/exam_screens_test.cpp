@@ -4,8 +4,12 @@
 // deletion cancelled; the English interface kept across a restart.
 #include <gtest/gtest.h>
 
+#include <json/json.h>
+
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
+#include <iostream>
 #include <map>
 #include <sstream>
 #include <string>
@@ -182,6 +186,154 @@ TEST(ExamScreens, ASingleDeletionAsksAndCancelledKeepsTheRun) {
   std::string left;
   for (int look = 0; look < 300 && (left = Count(program)) != "1\n"; ++look) TakeScreenshot(program.path());
   EXPECT_EQ(left, "1\n");
+}
+
+// The header strip of the window (title and hint): the interface's
+// language shows there on every screen.
+std::vector<std::uint32_t> Header(const Screenshot& shot, const WindowGeometry& window) {
+  std::vector<std::uint32_t> pixels;
+  for (int y = window.y; y < window.y + 46; ++y) {
+    for (int x = window.x; x < window.x + window.width; ++x) pixels.push_back(shot.Pixel(x, y));
+  }
+  return pixels;
+}
+
+constexpr std::uint32_t kLightAccent = 0x3b6fb6;  // the header's rule and the card's frame
+constexpr std::uint32_t kDarkAccent = 0x6f9fe0;   // the same in the dark theme
+
+bool OnMenu(const Screenshot& shot, const WindowGeometry& window) {
+  return CountColour(shot, window, kLightAccent) > 1000 && CountColour(shot, window, 0xffffff) > 20000;
+}
+
+// Settings (menu key 6): "+" five times to the language, 6 for the next
+// one, Enter saves, Escape goes back to the menu.
+const std::string kNextLanguage = " 85" + Keys("+++++") + " 85 104 Escape";
+
+// The language chosen in the settings is kept in the engine's local storage
+// beside the program: after a restart the header is the English one still.
+TEST(ExamScreens, EnglishIsChosenAndKeptAfterARestart) {
+  WebappProgram program;
+  Started s = Start(program);
+  ASSERT_NE(s.id, 0u) << program.Stderr();
+  std::vector<std::uint32_t> chinese, english;
+  ASSERT_TRUE(WaitForScreen(program, s.window, "", [&](const Screenshot& shot) {
+    chinese = Header(shot, s.window);
+    return OnMenu(shot, s.window);
+  }));
+  SaveScreenshot("language-zh");
+  ASSERT_TRUE(WaitForScreen(program, s.window, "", [&](const Screenshot& shot) { return OnMenu(shot, s.window); }));
+  Press(s.id, kNextLanguage);
+  ASSERT_TRUE(WaitForScreen(program, s.window, "", [&](const Screenshot& shot) {
+    english = Header(shot, s.window);
+    return OnMenu(shot, s.window) && english != chinese;
+  })) << program.Stderr();
+  SaveScreenshot("language-en");
+  ASSERT_TRUE(WebkitProgram::RequestClose(s.id));
+  ASSERT_EQ(program.WaitForExit(), 0) << program.Stderr();
+
+  WebappProgram again;
+  std::filesystem::copy_file(program.path("userdata.db"), again.path("userdata.db"));
+  std::filesystem::copy(program.path("webview-data"), again.path("webview-data"),
+                        std::filesystem::copy_options::recursive);
+  s = Start(again);
+  ASSERT_NE(s.id, 0u) << again.Stderr();
+  std::vector<std::uint32_t> restarted;
+  EXPECT_TRUE(WaitForScreen(again, s.window, "", [&](const Screenshot& shot) {
+    restarted = Header(shot, s.window);
+    return OnMenu(shot, s.window) && restarted == english;
+  }));
+  SaveScreenshot("language-en-restarted");
+  EXPECT_NE(restarted, chinese);
+}
+
+// The contrast of the text to type, the typed text (right and wrong) and
+// the next key's frame, measured by tests/support/contrast.js from the
+// screenshot; boxes in the window, where the drill's layout puts them in a
+// 1200x700 window: a row ahead, the right keys typed, the wrong one, and the
+// left edge of key 7's frame (the next key after typing 4 5 9 for 4567...).
+std::map<std::string, double> Contrasts(const std::string& png, const WindowGeometry& w, const std::string& name) {
+  const struct { const char* box; int x, y, width, height; } kBoxes[] = {
+      {"want", 46, 296, 170, 38}, {"typed", 60, 203, 40, 38}, {"wrong", 100, 203, 22, 38},
+      {"nextkey", 858, 200, 12, 58}};
+  std::string command = std::string(VORLIX_NODE) + " " + VORLIX_SOURCE_DIR + "/tests/support/contrast.js " +
+                        Quoted(png) + " --mark " + Quoted(png.substr(0, png.size() - 4) + "-boxes.png");
+  for (const auto& b : kBoxes) {
+    command += " " + std::string(b.box) + "=" + std::to_string(w.x + b.x) + "," + std::to_string(w.y + b.y) + "," +
+               std::to_string(b.width) + "," + std::to_string(b.height);
+  }
+  int status = 0;
+  const std::string out = RunCommand(command, &status);
+  EXPECT_EQ(status, 0) << command;
+  Json::Value figures;
+  std::istringstream in(out);
+  std::map<std::string, double> ratios;
+  if (!Json::parseFromStream(Json::CharReaderBuilder(), in, &figures, nullptr)) return ratios;
+  for (const auto& b : kBoxes) {
+    const Json::Value& f = figures[b.box];
+    ratios[b.box] = f["ratio"].asDouble();
+    std::cout << "contrast " << name << " " << b.box << ": " << f["ink"].asString() << " on "
+              << f["background"].asString() << " = " << f["ratio"].asDouble() << ":1\n";
+  }
+  return ratios;
+}
+
+// Every screen in every theme (light, dark, eye-care green, a picture) and
+// both languages, saved as PNGs to be looked at; on the drill the contrast
+// of what is typed and of the next key's frame is at least 4.5:1 (WCAG AA).
+TEST(ExamScreens, EveryScreenInEveryThemeAndBothLanguages) {
+  WebappProgram program;
+  const Started s = Start(program);
+  ASSERT_NE(s.id, 0u) << program.Stderr();
+  const std::string picture = program.path("background.png");
+  RunCommand("convert -size 1200x700 plasma:steelblue-wheat -blur 0x6 " + Quoted(picture));
+  Sql(program, "update configs set definenums='45678901 23456789 01234567 89012345 67890123 45678901 23456789', "
+               "user_bgimg='" + picture + "';\n");
+  ASSERT_TRUE(WaitForScreen(program, s.window, "", [&](const Screenshot& shot) { return OnMenu(shot, s.window); }));
+
+  const std::string rows = "45678901\n23456789\n01234567\n89012345\n67890123\n45678901\n23456789\n";
+  auto shot = [&](const std::string& name, const std::string& keys) {
+    Press(s.id, keys);
+    std::this_thread::sleep_for(std::chrono::milliseconds(350));
+    return SaveScreenshot(name);
+  };
+  const char* const kThemes[] = {"light", "dark", "green", "picture"};
+  for (const std::string lang : {"zh", "en"}) {
+    if (lang == "en") Press(s.id, kNextLanguage);
+    for (int theme = 0; theme < 4; ++theme) {
+      // Settings: "+" three times to the theme, 6 for the next one, Enter.
+      if (lang == "en" || theme > 0) shot("gallery-" + lang + "-" + kThemes[theme] + "-settings", " 85" + Keys("+++") + " 85 104");
+      const std::string at = "gallery-" + lang + "-" + kThemes[theme] + "-";
+      shot(at + "menu", " Escape");
+      const std::uint32_t accent = theme == 1 ? kDarkAccent : kLightAccent;
+      Press(s.id, Keys("3") + Keys("459"));
+      EXPECT_TRUE(WaitForScreen(program, s.window, "", [&](const Screenshot& screen) {
+        return CountColour(screen, s.window, accent) > 4000;
+      })) << at;
+      std::this_thread::sleep_for(std::chrono::milliseconds(400));
+      const std::string drill = SaveScreenshot(at + "drill");
+      for (const auto& [box, ratio] : Contrasts(drill, s.window, lang + "-" + kThemes[theme])) {
+        EXPECT_GE(ratio, 4.5) << at << box;
+      }
+      shot(at + "summary", " 22 22 22" + Keys(rows));
+      shot(at + "timed", " Escape" + Keys("+123"));
+      shot(at + "voucher", " Escape" + Keys("2"));
+      shot(at + "course", " Escape" + Keys("-"));
+      shot(at + "weak", " Escape" + Keys("0"));
+      shot(at + "flip", " Escape" + Keys("*") + Keys("12.5+"));
+      shot(at + "flip-result", Keys("*"));
+      shot(at + "history", " Escape" + Keys("4"));
+      shot(at + "record", Keys("\n"));
+      shot(at + "errors", " Escape" + Keys("5"));
+      shot(at + "about", " Escape" + Keys("8"));
+      Press(s.id, " Escape" + Keys("7"));
+      for (int look = 0; look < 50 && !program.EscapeWindows("保存文件"); ++look) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      }
+      shot(at + "export", "");
+      shot(at + "settings", " Escape" + Keys("6"));
+      Press(s.id, " Escape");
+    }
+  }
 }
 
 }  // namespace

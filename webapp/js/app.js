@@ -47,7 +47,7 @@ var App = (function () {
   }
 
   function applyBackground(c) {
-    document.body.className = c.bg > 0 && c.bg < 3 ? 'bg' + c.bg : '';
+    document.body.className = c.bg > 0 && c.bg <= 3 ? 'bg' + c.bg : '';
     if (c.bg === 3 && c.img) {
       var path = c.img.replace(/\\/g, '/');
       document.body.style.backgroundImage = 'url("' + (path.charAt(0) === '/' ? 'file://' : 'file:///') + encodeURI(path) + '")';

@@ -30,7 +30,11 @@ var Charts = (function () {
         g.stroke();
       }
       g.fillStyle = GREY;
-      g.fillText(String(Math.round(top - (top - low) * q / QUARTERS)), 4, Math.max(box.y + 10, Math.min(y + 4, box.y + box.h)));
+      var value = top - (top - low) * q / QUARTERS;
+      // Whole numbers where the scale allows, else one decimal: never two
+      // lines with the same label.
+      var label = top - low >= 2 * QUARTERS || value === Math.round(value) ? String(Math.round(value)) : value.toFixed(1);
+      g.fillText(label, 4, Math.max(box.y + 10, Math.min(y + 4, box.y + box.h)));
     }
     g.strokeStyle = RULE;
     g.beginPath();

@@ -66,11 +66,10 @@ Screens.history = (function () {
       cell(tr, App.kindName(group.record));
       if (best) {
         cell(tr, bestFigure(best, group.record));
-        cell(tr, T('unit.speed', {n: Number(best.speed).toFixed(1)}));
         cell(tr, String(best.date_time || '').slice(0, 10));
       } else {
         var td = document.createElement('td');
-        td.colSpan = 3;
+        td.colSpan = 2;
         td.className = 'none';
         td.textContent = T('history.noBest');
         tr.appendChild(td);

@@ -140,7 +140,7 @@
   'kind.none': '无',
   'kind.lesson': ' 第 {lesson} 课',
   'history.page': '第 {page}/{pages} 页，共 {total} 条',
-  'history.speedChart': '最近 30 天速度（字/分）：{kind}',
+  'history.speedChart': '速度（字/分）：{kind}',
   'history.rateChart': '正确率（%）：{kind}',
   'history.bests': '个人最好成绩（每行 {len} 位）',
   'history.noBest': '还没有记录',
