@@ -65,6 +65,23 @@ bool WaitForKeyRows(const WebkitProgram& program, const std::string& recordId) {
   return false;
 }
 
+Started StartWithWindow(WebkitProgram& program) {
+  Started s;
+  program.Start();
+  s.id = program.WaitForWindow(kWebappTitle);
+  if (s.id != 0) s.window = program.Geometry(s.id);
+  if (!WebkitProgram::NumLockOn()) RunCommand("xdotool key Num_Lock");
+  return s;
+}
+
+void PressKeys(unsigned long window, const std::string& keys) {
+  RunCommand("xdotool windowfocus --sync " + std::to_string(window) + " key --delay 40 " + keys);
+}
+
+std::string RunSql(const WebkitProgram& program, const std::string& sql, bool* ok) {
+  return SqlcipherShell(program.path("userdata.db"), dbPassphrase, ".timeout 5000\n" + sql, ok);
+}
+
 std::map<std::string, std::string> LastRecord(const WebkitProgram& program) {
   std::map<std::string, std::string> row;
   bool ok = false;

@@ -41,6 +41,19 @@ std::string SaveScreenshot(const std::string& name);
 // one written is its tenth "#10"); false after about ten seconds.
 bool WaitForKeyRows(const WebkitProgram& program, const std::string& recordId);
 
+// A program started, its window and where it lies; Num Lock is on.
+struct Started {
+  unsigned long id = 0;
+  WindowGeometry window;
+};
+Started StartWithWindow(WebkitProgram& program);
+
+// Keys pressed in the window with xdotool (names or key codes).
+void PressKeys(unsigned long window, const std::string& keys);
+
+// SQL run by the sqlcipher shell on the program's database; its output.
+std::string RunSql(const WebkitProgram& program, const std::string& sql, bool* ok);
+
 // The last row of `records`, column by column; empty when unreadable.
 std::map<std::string, std::string> LastRecord(const WebkitProgram& program);
 

@@ -38,30 +38,16 @@ std::string Keys(const std::string& text) {
   return keys;
 }
 
-void Press(unsigned long window, const std::string& keys) {
-  RunCommand("xdotool windowfocus --sync " + std::to_string(window) + " key --delay 30" + keys);
-}
+void Press(unsigned long window, const std::string& keys) { PressKeys(window, keys); }
 
 std::string Sql(const WebkitProgram& program, const std::string& sql) {
   bool ok = false;
-  const std::string out = SqlcipherShell(program.path("userdata.db"), dbPassphrase, ".timeout 5000\n" + sql, &ok);
+  const std::string out = RunSql(program, sql, &ok);
   EXPECT_TRUE(ok) << sql;
   return out;
 }
 
-struct Started {
-  unsigned long id = 0;
-  WindowGeometry window;
-};
-
-Started Start(WebkitProgram& program) {
-  Started s;
-  program.Start();
-  s.id = program.WaitForWindow(kWebappTitle);
-  if (s.id != 0) s.window = program.Geometry(s.id);
-  if (!WebkitProgram::NumLockOn()) RunCommand("xdotool key Num_Lock");
-  return s;
-}
+Started Start(WebkitProgram& program) { return StartWithWindow(program); }
 
 // The voucher's red frame (the flipping screen's booklet page).
 constexpr std::uint32_t kVoucherFrame = 0xb03a2e;

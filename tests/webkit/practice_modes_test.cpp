@@ -40,13 +40,11 @@ const std::string kKeypad0 = "90", kKeypad1 = "87", kKeypad4 = "83", kKeypad5 = 
 
 void Sql(const WebkitProgram& program, const std::string& sql) {
   bool ok = false;
-  SqlcipherShell(program.path("userdata.db"), dbPassphrase, ".timeout 5000\n" + sql, &ok);
+  RunSql(program, sql, &ok);
   ASSERT_TRUE(ok) << sql;
 }
 
-void Press(unsigned long window, const std::string& keys) {
-  RunCommand("xdotool windowfocus --sync " + std::to_string(window) + " key --delay 40 " + keys);
-}
+void Press(unsigned long window, const std::string& keys) { PressKeys(window, keys); }
 
 std::string Repeat(const std::string& key, int times) {
   std::string keys;
@@ -54,19 +52,7 @@ std::string Repeat(const std::string& key, int times) {
   return keys;
 }
 
-struct Started {
-  unsigned long id = 0;
-  WindowGeometry window;
-};
-
-Started Start(WebkitProgram& program) {
-  Started s;
-  program.Start();
-  s.id = program.WaitForWindow(kWebappTitle);
-  if (s.id != 0) s.window = program.Geometry(s.id);
-  if (!WebkitProgram::NumLockOn()) RunCommand("xdotool key Num_Lock");
-  return s;
-}
+Started Start(WebkitProgram& program) { return StartWithWindow(program); }
 
 bool Drilling(const Screenshot& shot, const WindowGeometry& window) { return CountColour(shot, window, kBlue) > 6000; }
 
