@@ -32,7 +32,7 @@ constexpr std::uint32_t kAverageBar = 0x9db7dd;   // a day's average speed
 constexpr std::uint32_t kBestLine = 0xb9770e;     // a day's best speed
 constexpr std::uint32_t kBestText = 0x8a5a0b;     // a new best on the summary, the bests' scores
 constexpr std::uint32_t kKeyReached = 0xe3f3e6;   // a course key that reached its targets, on the menu
-constexpr std::uint32_t kExtraKey = 0xd68910;     // an extra key in a typed row
+constexpr std::uint32_t kExtraKey = 0xf0b04a;     // an extra key in a typed row (dark text on it)
 
 // Keypad key codes under Xvfb's keymap, Num Lock on.
 const std::string kKeypad0 = "90", kKeypad1 = "87", kKeypad4 = "83", kKeypad5 = "84", kKeypad6 = "85",
