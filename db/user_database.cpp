@@ -51,12 +51,14 @@ const char* const kCreateQuestions =
 
 // The selects the page runs on every history view and after every run:
 // a run's key rows and the recent window, the days of the progress chart,
-// the best of each kind, a flipping run's questions.
+// the best of each kind (and of each kind's row length), a flipping run's
+// questions.
 const char* const kIndexes[] = {
     "CREATE INDEX IF NOT EXISTS keystats_record ON keystats(record_id)",
     "CREATE INDEX IF NOT EXISTS records_date_time ON records(date_time)",
     "CREATE INDEX IF NOT EXISTS records_category_score ON records(category,score)",
     "CREATE INDEX IF NOT EXISTS questions_record ON questions(record_id)",
+    "CREATE INDEX IF NOT EXISTS records_kind_score ON records(category,typedesc,score)",
 };
 
 bool TableExists(const char* name) {

@@ -31,6 +31,7 @@ TEST_F(ShellInteropTest, ShellReadsTheHostsFile) {
             "typedesc TEXT, piaonum INTERGER DEFAULT 0);\n"
             "CREATE INDEX records_date_time ON records(date_time);\n"
             "CREATE INDEX records_category_score ON records(category,score);\n"
+            "CREATE INDEX records_kind_score ON records(category,typedesc,score);\n"
             "alice|12|D6D0B9FAC8CBC3F1D2F8D0D0\n");
 }
 

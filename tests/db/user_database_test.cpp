@@ -37,7 +37,8 @@ std::string Indexes() {
 
 const char* const kAllIndexes =
     "keystats_record:keystats(record_id) questions_record:questions(record_id) "
-    "records_category_score:records(category,score) records_date_time:records(date_time)";
+    "records_category_score:records(category,score) records_date_time:records(date_time) "
+    "records_kind_score:records(category,typedesc,score)";
 
 class UserDatabaseTest : public test::ProgramFolderTest {
  protected:

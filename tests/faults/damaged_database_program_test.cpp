@@ -81,10 +81,11 @@ using DamageTheProgramMisses = DamagedProgramDatabase;
 TEST_P(DamageTheProgramMisses, GivesFailureValuesAndTheProgramRunsOn) {
   MakeAndDamage();
   const std::string target = folder_.path("history.csv");
-  // A condition on a column reads the rows: count(*) alone is answered from
-  // an index of records, whose pages the damage missed.
+  // A condition on a column no index holds reads the rows: count(*) alone,
+  // or on typedesc, is answered from an index of records, whose pages the
+  // damage missed.
   const ProgramRun run =
-      folder_.Run(Steps({Call("jsTableCount", {Json::Value("records"), Json::Value("typedesc<>''")}),
+      folder_.Run(Steps({Call("jsTableCount", {Json::Value("records"), Json::Value("errstr<>''")}),
                          Call("exportCsv", {Json::Value(target)}),
                          Call("jsTableGetOne", {Json::Value("configs"), Json::Value("diy_len")})}));
   ASSERT_FALSE(run.timedOut) << run.err;

@@ -113,11 +113,13 @@ TEST_P(DamageTheStartMisses, ShowsInTheHistoryReadsAndIsNotRepaired) {
 
   EXPECT_EQ(CallCaptured("getConfig"), Str(u"{\"backgroud\":0,\"backgroud_switch\":10,\"definenums\":\"\",\"diy_len\":12,"
                                    u"\"piaoname\":\"中国人民银行\",\"user_bgimg\":\"\",\"user_name\":\"tester\"}"));
-  EXPECT_EQ(CallCaptured("jsTableQuery", {u"records", u"id,typedesc"}), Str(u"[]"));
+  // Columns no index holds: id and typedesc alone are answered from an index.
+  EXPECT_EQ(CallCaptured("jsTableQuery", {u"records", u"id,errstr"}), Str(u"[]"));
   EXPECT_EQ(lastDbError, std::string("execQuery database error:") + kMalformed);
-  // A condition on a column reads the rows: count(*) alone is answered from
-  // an index of records, whose pages the damage missed.
-  EXPECT_EQ(CallCaptured("jsTableCount", {u"records", u"typedesc<>''"}), Int(-1));
+  // A condition on a column no index holds reads the rows: count(*) alone,
+  // or on typedesc, is answered from an index of records, whose pages the
+  // damage missed.
+  EXPECT_EQ(CallCaptured("jsTableCount", {u"records", u"errstr<>''"}), Int(-1));
   EXPECT_EQ(CallCaptured("getNumErrCount"), Str(u"{}"));
   const std::string target = dir_.file("history.csv");
   EXPECT_EQ(CallCaptured("exportCsv", {platform::Utf8ToUtf16(target)}), Bool(false));
