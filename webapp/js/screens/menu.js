@@ -62,9 +62,12 @@ Screens.menu = (function () {
     var speed = Number(r.speed), rate = Number(r.rate);
     var ok = Prefs.passed(p, {speed: speed, rate: rate});
     verdict.className = ok ? 'pass' : 'fail';
+    // Only what is still short is named: "0.0 字/分 short" reads as a miss.
+    var gaps = [];
+    if (speed < p.targetSpeed) gaps.push(T('home.shortSpeed', {n: (p.targetSpeed - speed).toFixed(1)}));
+    if (rate < p.targetRate) gaps.push(T('home.shortRate', {n: (p.targetRate - rate).toFixed(1)}));
     verdict.textContent = ok ? T('home.reached', {speed: p.targetSpeed, rate: p.targetRate})
-                             : T('home.short', {speed: Math.max(0, p.targetSpeed - speed).toFixed(1),
-                                                rate: Math.max(0, p.targetRate - rate).toFixed(1)});
+                             : T('home.short', {gaps: Texts.list(gaps)});
     var level = '';
     if (d.kind === 'timed') {
       var k = Keystats.runSelect(r.id);
