@@ -66,7 +66,8 @@ Screens.history = (function () {
       cell(tr, App.kindName(group.record));
       if (best) {
         cell(tr, bestFigure(best, group.record));
-        cell(tr, String(best.date_time || '').slice(0, 10));
+        // Month and day: the year would not fit beside the longest names.
+        cell(tr, String(best.date_time || '').slice(5, 10));
       } else {
         var td = document.createElement('td');
         td.colSpan = 2;
