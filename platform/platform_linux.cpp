@@ -351,17 +351,12 @@ UserDataFile UserDataFileFor(const std::u16string& programDir, const std::string
 void RecordProgramDirectory(const std::u16string&) {}
 
 void* LoadSharedLibrary(const std::u16string& path) {
-  // The engine's libraries (WebKit's, over a hundred) are the longest step
-  // of the start. Their symbols are looked up among their own first (deep
-  // binding), which halves the lookups' time, the program's libraries being
-  // the same objects in both scopes; functions are bound at their first
-  // call. The sanitizers' runtimes must come first and refuse deep binding.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-  constexpr int kScope = 0;
-#else
-  constexpr int kScope = RTLD_DEEPBIND;
-#endif
-  return dlopen(Utf16ToUtf8(path).c_str(), RTLD_LAZY | RTLD_LOCAL | kScope);
+  // Symbols resolve in the process's one scope, so that a preloaded
+  // library (an allocator, an interposer) serves the engine's libraries as
+  // it serves the rest: looked up among their own first, WebKit's libraries
+  // took the C library's malloc while the rest took the preloaded one, and
+  // memory crossing between them aborted the start.
+  return dlopen(Utf16ToUtf8(path).c_str(), RTLD_LAZY | RTLD_LOCAL);
 }
 
 void* FindSymbol(void* library, const char* name) { return library ? dlsym(library, name) : nullptr; }

@@ -13,6 +13,7 @@ packages=(
   valgrind time python3 nodejs
   dpkg-dev file lintian desktop-file-utils procps
   appstream devscripts x11-utils
+  libjemalloc2 libtcmalloc-minimal4
 )
 
 log() { printf '[setup] %s\n' "$*" >&2; }

@@ -170,6 +170,49 @@ TEST(WebappVoucher, EveryVoucherIsCounted) {
 }
 
 
+// Allocators and other interposers preloaded into every program are common
+// on desktops: the engine's libraries must take the process's allocator as
+// the rest of it does, or memory freed across the two aborts the start.
+struct AllocatorCase {
+  const char* label;
+  const char* file;
+  friend void PrintTo(const AllocatorCase& c, std::ostream* os) { *os << c.file; }
+};
+class PreloadedAllocator : public ::testing::TestWithParam<AllocatorCase> {};
+
+TEST_P(PreloadedAllocator, PageRunsAndStoresADrill) {
+  const std::string library = std::string(VORLIX_LIBRARY_FOLDER) + "/" + GetParam().file;
+  ASSERT_TRUE(fs::exists(library)) << library << " (scripts/setup.sh installs it)";
+  WebappProgram program;
+  program.SetEnvironment("LD_PRELOAD", library);
+  program.Start();
+  const unsigned long id = program.WaitForWindow(kTitle);
+  ASSERT_NE(id, 0u) << program.Stderr();
+  // Else the case proves nothing: the allocator is the host's.
+  EXPECT_NE(ReadFileBytes("/proc/" + std::to_string(program.pid()) + "/maps").find(library), std::string::npos);
+  const WindowGeometry window = program.Geometry(id);
+  bool ok = false;
+  SqlcipherShell(program.path("userdata.db"), dbPassphrase, ".timeout 5000\nupdate configs set definenums='12';\n", &ok);
+  ASSERT_TRUE(ok);
+  if (!WebkitProgram::NumLockOn()) RunCommand("xdotool key Num_Lock");
+  // The custom-number drill's card: the page's scripts run.
+  ASSERT_TRUE(WaitForScreen(program, window, "89",
+                            [&](const Screenshot& shot) { return CountColour(shot, window, kBlue) > 6000; }))
+      << program.Stderr();
+  RunCommand("xdotool windowfocus --sync " + std::to_string(id) + " key --delay 60 87 88 104");
+  ASSERT_TRUE(program.WaitForRecord(NarrowFromUtf8("自定义数字"))) << program.Stderr();
+  std::map<std::string, std::string> row = LastRecord(program);
+  EXPECT_EQ(row["totalnum"], "2");
+  EXPECT_EQ(row["errnum"], "0");
+  ASSERT_TRUE(WebkitProgram::RequestClose(id));
+  EXPECT_EQ(program.WaitForExit(), 0) << program.Stderr();
+}
+
+INSTANTIATE_TEST_SUITE_P(Debian, PreloadedAllocator,
+                         ::testing::Values(AllocatorCase{"jemalloc", "libjemalloc.so.2"},
+                                           AllocatorCase{"tcmalloc", "libtcmalloc_minimal.so.4"}),
+                         [](const ::testing::TestParamInfo<AllocatorCase>& param) { return param.param.label; });
+
 std::string ConfigValue(const WebkitProgram& program, const std::string& column) {
   std::string value =
       SqlcipherShell(program.path("userdata.db"), dbPassphrase, ".timeout 5000\nselect " + column + " from configs;\n");
