@@ -46,9 +46,12 @@ const CASES = [
   {name: 'two digits swapped are two errors',
    rows: ['12345'], keys: '1 2 4 3 5 EN', step: 1000,
    want: {total: 5, err: 2, bk: 0, errstr: '34', totalsec: 5, speed: 60, rate: 60, score: 36}},
-  {name: 'an exact row; speed per minute of the whole seconds shown (2.5 s is 3)',
+  {name: 'an exact row: 2.5 s stored as 3 whole seconds, the speed from the 2.5 s',
    rows: ['12345'], keys: '1 2 3 4 5 EN', step: 500,
-   want: {total: 5, err: 0, bk: 0, errstr: '', totalsec: 3, speed: 100, rate: 100, score: 100}},
+   want: {total: 5, err: 0, bk: 0, errstr: '', totalsec: 3, speed: 120, rate: 100, score: 120}},
+  {name: 'a 5.3 s run is no 5 s run: its speed from the milliseconds',
+   rows: ['123', '456'], keys: '1 2 3 EN 4 5 6 EN', step: 757.142857,
+   want: {total: 6, err: 0, bk: 0, errstr: '', totalsec: 5, speed: 67.9, rate: 100, score: 67.92}},
   {name: 'everything left out of an amount but its first digit',
    rows: ['3.05'], keys: '3 EN', step: 1000,
    want: {total: 4, err: 3, bk: 0, errstr: '.05', totalsec: 1, speed: 60, rate: 25, score: 15}},
@@ -97,11 +100,12 @@ test('key sequences give their figures and row', async (t) => {
   }
 });
 
-test('a run going on shows the speed of the moment, a finished one per whole second shown', () => {
+test('a run going on shows the speed of the moment, a finished one of its milliseconds', () => {
   const {state} = run({rows: ['12345'], keys: '1 2 3 4 5', step: 500});
   assert.strictEqual(Drill.figures(state, 2000).speed, 150);   // 5 characters in 2 s
   Drill.press(state, 'Enter', 2500);
-  assert.strictEqual(Drill.figures(state, 9999).speed, 100);   // 2.5 s shown and stored as 3
+  const f = Drill.figures(state, 9999);
+  assert.deepStrictEqual([f.speed, f.totalsec], [120, 3]);       // 2.5 s, shown and stored as 3
 });
 
 test('a run not finished stays open and keeps its clock', () => {

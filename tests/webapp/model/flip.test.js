@@ -204,6 +204,42 @@ test('a run\'s stored row', async (t) => {
   });
 });
 
+// The mistyped characters (and so the per-digit figures) come only from an
+// amount typed for a page of the question: page 21 line 3 of the known
+// booklet is 21.03, page 22's 22.03.
+test('per-digit figures only from a page\'s amount typed for that page', async (t) => {
+  const book = knownBook();
+  const sheet = [{line: 3, first: 21, last: 40}];
+  const CASES = [
+    {name: 'a total typed alone and handed in with Enter is no page\'s amount', text: '1 2 3 . 4 5 E', errstr: ''},
+    {name: 'an amount added with + is compared with its page', text: '2 1 . 0 9 + E', errstr: '3'},
+    {name: 'the last amount handed in with Enter after additions is its page\'s', text: '2 1 . 0 3 + 2 2 . 0 9 E', errstr: '3'},
+    {name: 'an amount taken off with - is no page\'s', text: '9 9 + 9 9 - E', errstr: ''},
+    {name: 'an amount added on a page outside the question is no page\'s', text: '- - 1 8 . 0 9 + E', errstr: ''},
+  ];
+  for (const c of CASES) {
+    await t.test(c.name, () => {
+      const s = Flip.start(book, sheet);
+      keys(s, c.text);
+      assert.ok(s.done);
+      assert.strictEqual(Flip.record(s, {category: 7, typedesc: 'x'}).errstr, c.errstr);
+    });
+  }
+});
+
+test('a run\'s time is rounded once, the same on its result and in its row', async (t) => {
+  const book = knownBook();
+  for (const [ms, whole] of [[53400, 53], [53600, 54], [300, 1]]) {
+    await t.test(`${ms} ms`, () => {
+      const s = Flip.start(book, [{line: 1, first: 1, last: 20}]);
+      Flip.press(s, '1', 0);
+      Flip.press(s, 'Enter', ms);
+      assert.strictEqual(Flip.totalsec(s), whole);
+      assert.strictEqual(Flip.record(s, {category: 7, typedesc: 'x'}).totalsec, whole);
+    });
+  }
+});
+
 test('a run\'s questions stored and read back for its detail', () => {
   const book = knownBook();
   const sheet = [{line: 2, first: 1, last: 20}, {line: 4, first: 50, last: 69}];

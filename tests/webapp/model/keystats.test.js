@@ -60,17 +60,40 @@ test('a run with a wrong, an extra and a skipped key, key by key', () => {
   assert.deepStrictEqual(stats.rows, {count: 4, errnum: 3});
 });
 
-test('KPH and the two accuracies of a run, from its stored rows', () => {
-  // 1 2 9 BS 3 EN / 4 4 6 EN: ten keystrokes in 9 s; seven of them right
-  // characters or Enters in the rows; one row of two exact.
-  const state = typedRun(['123', '456'], '1 2 9 Backspace 3 Enter 4 4 6 Enter'.split(' '),
-                         [0, 1000, 1000, 1000, 1000, 1000, 1000, 1000, 1000, 1000]);
-  const record = Drill.record(state, {category: 1, typedesc: 'x'});
-  const stats = Keystats.read(Keystats.rows(1, Keystats.ofRun(state)));
-  assert.deepStrictEqual(Keystats.summary(record, stats),
-                         {gross: 10, net: 7, grossKph: 4000, netKph: 2800, keyRate: 70, entryRate: 50});
-  assert.deepStrictEqual(Keystats.summary({totalsec: 60, bknum: 0}, {keys: [], parts: [], rows: {count: 0, errnum: 0}}),
-                         {gross: 0, net: 0, grossKph: 0, netKph: 0, keyRate: 0, entryRate: 0});
+// Net keystrokes: the keystrokes counted (gross less each erased key and
+// its Backspace) less one per error, wrong, extra or skipped; per hour of
+// the run's milliseconds.
+test('KPH and the two accuracies of a run, from its stored rows', async (t) => {
+  const CASES = [
+    {name: 'a wrong key and a correction: 10 keystrokes in 9 s, 8 counted, 1 error',
+     rows: ['123', '456'], keys: '1 2 9 Backspace 3 Enter 4 4 6 Enter', steps: Array(10).fill(1000),
+     want: {gross: 10, net: 7, errors: 1, ms: 9000, grossKph: 4000, netKph: 2800, keyRate: 70, entryRate: 50}},
+    {name: 'a point skipped costs as a wrong key: 733 for 7.33',
+     rows: ['7.33'], keys: '7 3 3 Enter', steps: [0, 1000, 1000, 1000],
+     want: {gross: 4, net: 3, errors: 1, ms: 3000, grossKph: 4800, netKph: 3600, keyRate: 75, entryRate: 0}},
+    {name: 'an extra key is counted and taken off again',
+     rows: ['12'], keys: '1 1 2 Enter', steps: [0, 1000, 1000, 1000],
+     want: {gross: 4, net: 3, errors: 1, ms: 3000, grossKph: 4800, netKph: 3600, keyRate: 75, entryRate: 0}},
+    {name: 'a row left almost empty: net never below nought',
+     rows: ['123456', '1'], keys: '1 Enter 1 Enter', steps: [0, 1000, 1000, 1000],
+     want: {gross: 4, net: 0, errors: 5, ms: 3000, grossKph: 4800, netKph: 0, keyRate: 0, entryRate: 50}},
+    {name: 'the milliseconds, not the whole seconds stored: 5.3 s',
+     rows: ['12345'], keys: '1 2 3 4 5 Enter', steps: [0, 1000, 1000, 1000, 1000, 1300],
+     want: {gross: 6, net: 6, errors: 0, ms: 5300, grossKph: 4075, netKph: 4075, keyRate: 100, entryRate: 100}},
+  ];
+  for (const c of CASES) {
+    await t.test(c.name, () => {
+      const state = typedRun(c.rows, c.keys.split(' '), c.steps);
+      assert.ok(state.done);
+      const record = Drill.record(state, {category: 1, typedesc: 'x'});
+      const stats = Keystats.read(Keystats.rows(1, Keystats.ofRun(state)));
+      assert.deepStrictEqual(Keystats.summary(record, stats), c.want);
+    });
+  }
+  await t.test('a run of an older edition, without key rows: its stored whole seconds', () => {
+    assert.deepStrictEqual(Keystats.summary({totalsec: 60, bknum: 0}, {keys: [], parts: [], rows: {count: 0, errnum: 0}}),
+                           {gross: 0, net: 0, errors: 0, ms: 60000, grossKph: 0, netKph: 0, keyRate: 0, entryRate: 0});
+  });
 });
 
 test('keys pressed where no key wanted them are extra keys of their own', () => {

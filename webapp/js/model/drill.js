@@ -157,11 +157,11 @@
     var t = tally(state);
     var total = t.ok + t.sub + t.del + t.ins;
     var errors = t.sub + t.ins + t.del;
-    // A finished run's speed is per minute of the whole seconds it shows
-    // and stores, so that its figures reconcile; a run going on shows the
-    // speed of the moment.
+    // The time is shown and stored in whole seconds (rounded once, here);
+    // the speed is per minute of the run's milliseconds, so that a 5.3 s
+    // run is not taken for a 5 s one.
     var totalsec = state.byTime ? state.seconds : Math.max(1, Math.round(secs));
-    var speed = secs > 0 ? (t.ok + t.sub + t.ins) * 60 / (state.done ? totalsec : secs) : 0;
+    var speed = secs > 0 ? (t.ok + t.sub + t.ins) * 60 / secs : 0;
     var rate = total > 0 ? (total - errors) * 100 / total : 0;
     return {
       totalsec: totalsec,

@@ -142,18 +142,19 @@
 
   function turn(s, by) { s.page = Math.min(PAGES, Math.max(1, s.page + by)); }
 
-  function add(s, sign) {
+  // by: the key that added it, "+", "-" or "Enter" (handed in with it).
+  function add(s, sign, by) {
     if (!s.entry) return false;
     var cents = sign * centsOf(s.entry);
     s.sum += cents;
-    s.tape.push({page: s.page, cents: cents, entry: s.entry});
+    s.tape.push({page: s.page, cents: cents, entry: s.entry, by: by});
     s.entry = '';
     return true;
   }
 
   // The question in hand handed in with the sum as its total.
   function handIn(s, now) {
-    add(s, 1);
+    add(s, 1, 'Enter');
     var q = s.sheet[s.q];
     var right = answer(s.book, q);
     s.answers.push({line: q.line, first: q.first, last: q.last, answer: right, entered: s.sum,
@@ -189,12 +190,12 @@
       s.bk++;
       result = {type: 'back'};
     } else if (key === '+') {
-      add(s, 1);
+      add(s, 1, '+');
       turn(s, 1);
       result = {type: 'page'};
     } else if (key === '-') {
       turn(s, -1);
-      add(s, -1);
+      add(s, -1, '-');
       result = {type: 'page'};
     } else if (key === 'Enter') {
       if (first && !s.entry) return null;
@@ -218,28 +219,50 @@
     return ((s.done ? s.end : now) - s.begin) / 1000;
   }
 
+  // The run's time as it is shown and stored: whole seconds, rounded once.
+  function totalsec(s) { return s.byTime ? s.seconds : Math.max(1, Math.round(seconds(s, s.end))); }
+
   // The pages done: each page whose amount went into a total.
   function pagesDone(s) {
     return s.answers.reduce(function (n, a) { return n + a.tape.filter(function (t) { return t.cents > 0; }).length; }, 0);
   }
 
+  // The amounts of a question typed for a page of it: those added with "+"
+  // on a page of the question, and the one handed in with Enter after such
+  // additions (the last page's, its "+" left out). An amount handed in with
+  // Enter alone is a total, no page's amount; one taken off again with "-"
+  // was put right, as a key erased in a drill is.
+  function pageAmounts(a) {
+    var adding = false, kept = [];
+    a.tape.forEach(function (t) {
+      if (t.cents < 0) {
+        for (var i = kept.length - 1; i >= 0; i--) {
+          if (kept[i].page === t.page && kept[i].cents === -t.cents) { kept.splice(i, 1); break; }
+        }
+        return;
+      }
+      if (t.cents > 0 && (t.by === '+' || adding)) kept.push(t);
+      if (t.by === '+') adding = true;
+    });
+    return kept.filter(function (t) { return t.page >= a.first && t.page <= a.last; });
+  }
+
   // The row of `records`: the score is the right totals, the accuracy their
   // share of those handed in, the errors the wrong totals; errstr the
-  // characters of a page's amount that the amount added for it missed or
+  // characters of a page's amount that the amount typed for it missed or
   // mistyped, by the same minimal alignment as a drill's rows.
   function record(s, kind) {
     var secs = seconds(s, s.end);
     var right = s.answers.filter(function (a) { return a.right; }).length;
     var errstr = '';
     s.answers.forEach(function (a) {
-      a.tape.forEach(function (t) {
-        if (t.cents <= 0 || t.page < a.first || t.page > a.last) return;
+      pageAmounts(a).forEach(function (t) {
         Align.align(typed(s.book.pages[t.page - 1][a.line - 1]), t.entry).steps.forEach(function (step) {
           if (step.op === 'sub' || step.op === 'del') errstr += step.w;
         });
       });
     });
-    return {category: kind.category, totalsec: s.byTime ? s.seconds : Math.max(1, Math.round(secs)),
+    return {category: kind.category, totalsec: totalsec(s),
             speed: Math.round((secs > 0 ? s.keys * 60 / secs : 0) * 10) / 10,
             rate: s.answers.length ? Math.round(right * 10000 / s.answers.length) / 100 : 0,
             score: right, totalnum: s.keys, errnum: s.answers.length - right, bknum: s.bk, errstr: errstr,
@@ -281,6 +304,6 @@
           detailSelect: detailSelect, readDetail: readDetail, LINES: LINES, PAGES_PER_QUESTION: PAGES_PER_QUESTION, QUESTIONS: QUESTIONS, SECONDS: SECONDS,
           MIN_DIGITS: MIN_DIGITS, MAX_DIGITS: MAX_DIGITS, random: random, seedOf: seedOf, booklet: booklet,
           questions: questions, answer: answer, printed: printed, typed: typed, centsOf: centsOf,
-          wrongPages: wrongPages, start: start, press: press, tick: tick, seconds: seconds, pagesDone: pagesDone,
+          wrongPages: wrongPages, start: start, press: press, tick: tick, seconds: seconds, totalsec: totalsec, pagesDone: pagesDone,
           record: record};
 });

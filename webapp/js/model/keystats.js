@@ -128,20 +128,34 @@
     return list.slice(0, most || 5);
   }
 
+  // The run's length in milliseconds: its tenths' lengths, which add up to
+  // the time from the first key to the last; the whole seconds stored for a
+  // run without key rows.
+  function runMs(record, stats) {
+    var ms = stats.parts.reduce(function (a, p) { return a + p.totalms; }, 0);
+    return ms > 0 ? ms : Math.max(1, num(record.totalsec)) * 1000;
+  }
+
   // The result screen's figures of a stored run (`records` row and its key
-  // rows). Gross keystrokes: every key pressed, the erased ones and each
-  // Backspace too; net keystrokes: the right characters and the Enters that
-  // stand in the rows entered, so each error, extra key and correction is
-  // taken off. Keystroke accuracy: net over gross; entry accuracy: rows
-  // entered without an error over rows entered.
+  // rows), by the usual 10-key test reckoning: net keystrokes are the
+  // keystrokes counted less a penalty of one per error. Gross keystrokes:
+  // every key pressed, the erased ones and each Backspace too. Counted: the
+  // gross less the corrections (each erased key and its Backspace). Errors:
+  // wrong, extra and skipped keys, so a point left out of an amount costs
+  // as a wrong key does. Keystroke accuracy: net over gross; entry accuracy:
+  // rows entered without an error over rows entered. Per hour of the run's
+  // milliseconds.
   function summary(record, stats) {
-    var gross = 2 * num(record.bknum), net = 0;
+    var corrections = 2 * num(record.bknum), counted = 0, errors = 0;
     stats.keys.forEach(function (k) {
-      gross += k.count - (k.errnum - k.typed.length) + k.extra;
-      net += k.count - k.errnum;
+      var skipped = k.errnum - k.typed.length;
+      counted += k.count - skipped + k.extra;
+      errors += k.errnum + k.extra;
     });
-    var secs = Math.max(1, num(record.totalsec));
-    return {gross: gross, net: net, grossKph: Math.round(gross * 3600 / secs), netKph: Math.round(net * 3600 / secs),
+    var gross = counted + corrections, net = Math.max(0, counted - errors);
+    var ms = runMs(record, stats);
+    return {gross: gross, net: net, errors: errors, ms: ms,
+            grossKph: Math.round(gross * 3600000 / ms), netKph: Math.round(net * 3600000 / ms),
             keyRate: gross ? Math.round(net * 10000 / gross) / 100 : 0,
             entryRate: stats.rows.count ? Math.round((stats.rows.count - stats.rows.errnum) * 10000 / stats.rows.count) / 100 : 0};
   }

@@ -64,7 +64,7 @@ Screens.flip = (function () {
     var right = s.answers.filter(function (a) { return a.right; }).length;
     App.text('flipResultTitle', T(stored ? 'flip.resultTitle' : 'flip.resultUnsaved'));
     App.text('flipResultLine', T('flip.resultLine', {right: right, done: s.answers.length, of: s.sheet.length,
-                                                     time: clock(Flip.seconds(s, s.end)), pages: Flip.pagesDone(s)}));
+                                                     time: clock(Flip.totalsec(s)), pages: Flip.pagesDone(s)}));
     Screens.flip.answers($('flipAnswers'), s.answers.map(function (a, i) {
       return {num: i + 1, line: a.line, first: a.first, last: a.last, answer: a.answer, entered: a.entered,
               wrong: a.wrong};
