@@ -120,8 +120,39 @@ test('a run not finished stays open and keeps its clock', () => {
 test('what each key did', () => {
   const {results} = run({rows: ['12'], keys: '1 3 BS BS BS 1 2 EN', step: 10});
   assert.deepStrictEqual(results, [
-    {type: 'key', key: '1', ok: true}, {type: 'key', key: '3', ok: false}, {type: 'back'}, {type: 'back'}, null,
-    {type: 'key', key: '1', ok: true}, {type: 'key', key: '2', ok: true}, {type: 'enter', done: true}]);
+    {type: 'key', key: '1', ok: true, mark: 'ok'}, {type: 'key', key: '3', ok: false, mark: 'sub'}, {type: 'back'},
+    {type: 'back'}, null, {type: 'key', key: '1', ok: true, mark: 'ok'}, {type: 'key', key: '2', ok: true, mark: 'ok'},
+    {type: 'enter', done: true}]);
+});
+
+// A key's mark is the one it got when typed; later keys may make the row
+// read otherwise (the scoring at Enter), never recolour a key typed.
+test('typed keys keep the mark they were typed with', async (t) => {
+  const CASES = [
+    {name: 'a key left out: the next key first reads wrong and stays so', rows: ['1234'], keys: '1 3 4',
+     marks: ['ok', 'sub', 'ok'], errors: 1},
+    {name: 'the point left out of 7.33', rows: ['7.33'], keys: '7 3 3', marks: ['ok', 'sub', 'ok'], errors: 1},
+    {name: 'a doubled key reads wrong when typed, as an extra one at Enter', rows: ['12'], keys: '1 1 2', marks: ['ok', 'sub', 'ok'], errors: 1},
+    {name: 'past the row\'s end', rows: ['12'], keys: '1 2 3', marks: ['ok', 'ok', 'ins'], errors: 1},
+    {name: 'a mark taken back with Backspace goes with its key', rows: ['12'], keys: '1 9 BS 2', marks: ['ok', 'ok'], errors: 0},
+  ];
+  for (const c of CASES) {
+    await t.test(c.name, () => {
+      const state = Drill.start({rows: c.rows});
+      const seen = [];
+      c.keys.split(' ').forEach((k, i) => {
+        Drill.press(state, NAMES[k] || k, 100 * i);
+        const marks = state.marks[0].slice();
+        // Every mark already there is the one it was given.
+        marks.slice(0, -1).forEach((m, j) => assert.strictEqual(m, seen[j], `key ${j} after ${k}`));
+        seen.length = 0; seen.push(...marks);
+      });
+      assert.deepStrictEqual(state.marks[0], c.marks);
+      Drill.press(state, 'Enter', 10000);
+      assert.deepStrictEqual(state.entered[0].marks, c.marks, 'the entered row keeps them');
+      assert.strictEqual(state.entered[0].align.errors, c.errors, 'scored by the alignment at Enter');
+    });
+  }
 });
 
 test('a timed run refuses keys once its time is up, even before a tick', () => {

@@ -14,10 +14,11 @@
   function start(options) {
     var rows = options.rows.slice();
     return {rows: rows, more: options.more || null, seconds: options.seconds || 0,
-            typed: [''], stamps: [[]], row: 0, done: false, byTime: false,
+            // marks: each typed key's mark ('ok', 'sub' or 'ins'), fixed when it was typed
+            typed: [''], stamps: [[]], marks: [[]], row: 0, done: false, byTime: false,
             // keystrokes: {key, want, ms (null for the first), t (ms since the first), other}
             log: [], last: null,
-            // finished rows: {want, typed, stamps, enter, align}
+            // finished rows: {want, typed, stamps, marks, enter, align}
             entered: [],
             bk: 0, errstr: '',
             start: null, end: 0};
@@ -29,8 +30,8 @@
   function openRow(state) {
     var typed = state.typed[state.row] || '';
     if (!typed.length || state.row >= state.rows.length) return null;
-    return {want: state.rows[state.row], typed: typed, stamps: state.stamps[state.row], enter: null,
-            align: Align.align(state.rows[state.row], typed, true)};
+    return {want: state.rows[state.row], typed: typed, stamps: state.stamps[state.row], marks: state.marks[state.row],
+            enter: null, align: Align.align(state.rows[state.row], typed, true)};
   }
 
   function finish(state, now, byTime) {
@@ -64,6 +65,15 @@
     return state.log.length - 1;
   }
 
+  // The mark of the key just typed, as the row typed so far reads then: it
+  // stays the key's mark however later keys re-read the row, so a key never
+  // changes colour after it was typed (the row is scored at Enter).
+  function markOf(want, typed) {
+    var steps = Align.align(want, typed, true).steps;
+    for (var i = steps.length - 1; i >= 0; i--) if (steps[i].t === typed.length - 1) return steps[i].op;
+    return 'ins';
+  }
+
   // One key: a digit or ".", "Backspace" or "Enter". What it did, or null
   // when it did nothing. Keys typed past a row's end are taken: they are
   // shown and scored as extra keys. A key that does nothing once the run
@@ -74,11 +84,12 @@
     var typed = state.typed[state.row];
     if (isChar(key)) {
       if (state.start === null) state.start = now;
-      var ok = key === want.charAt(typed.length) && typed.length < want.length;
       var at = logKey(state, key, now, false);
       state.typed[state.row] = typed + key;
       state.stamps[state.row].push(at);
-      return {type: 'key', key: key, ok: ok};
+      var mark = markOf(want, typed + key);
+      state.marks[state.row].push(mark);
+      return {type: 'key', key: key, ok: mark === 'ok', mark: mark};
     }
     if (state.start === null) return null;
     if (key === 'Backspace') {
@@ -87,16 +98,17 @@
       logKey(state, key, now, false);
       state.typed[state.row] = typed.slice(0, -1);
       state.stamps[state.row].pop();
+      state.marks[state.row].pop();
       return {type: 'back'};
     }
     if (key === 'Enter' && typed.length) {
       var e = logKey(state, key, now, false);
-      enter(state, {want: want, typed: typed, stamps: state.stamps[state.row], enter: e,
+      enter(state, {want: want, typed: typed, stamps: state.stamps[state.row], marks: state.marks[state.row], enter: e,
                     align: Align.align(want, typed, false)});
       state.row++;
       if (state.row >= state.rows.length && state.more) state.rows.push(state.more());
       if (state.row >= state.rows.length) finish(state, now, false);
-      else { state.typed[state.row] = ''; state.stamps[state.row] = []; }
+      else { state.typed[state.row] = ''; state.stamps[state.row] = []; state.marks[state.row] = []; }
       return {type: 'enter', done: state.done};
     }
     // Num Lock switches what the keys send; pressing it (to mend a run whose

@@ -164,20 +164,32 @@ Screens.drill = (function () {
     for (var i = 0; i < want.length; i += GROUP) group(box).textContent = want.slice(i, i + GROUP);
   }
 
-  // What was typed, marked by the row's alignment: right, wrong, extra
-  // (typed where nothing was wanted, past the row's end too) and skipped
-  // (the wanted key shown struck through); in the wanted row's groups when
-  // it has them. The last group, where the cursor goes.
+  // What was typed, each key in the mark it got when typed: right, wrong,
+  // extra (typed where nothing was wanted, past the row's end too); once
+  // the row is entered, the keys its scoring found skipped are shown struck
+  // through where they were wanted. In the wanted row's groups when it has
+  // them. The last group, where the cursor goes.
+  var MARK = {ok: 'ok', sub: 'bad', ins: 'extra'};
+  function typedCells(row) {
+    if (row.enter === null) {
+      return row.marks.map(function (m, t) { return {text: row.typed.charAt(t), cls: MARK[m], wanted: m !== 'ins'}; });
+    }
+    return row.align.steps.map(function (step) {
+      if (step.op === 'del') return {text: step.w, cls: 'skip', wanted: true};
+      return {text: row.typed.charAt(step.t), cls: MARK[row.marks[step.t]], wanted: step.op !== 'ins'};
+    });
+  }
+
   function typedSpans(box, row, groups) {
     var g = groups ? group(box) : box, wanted = 0;
     if (!row) return g;
-    row.align.steps.forEach(function (step) {
-      if (groups && step.op !== 'ins' && wanted > 0 && wanted % GROUP === 0) g = group(box);
+    typedCells(row).forEach(function (cell) {
+      if (groups && cell.wanted && wanted > 0 && wanted % GROUP === 0) g = group(box);
       var span = document.createElement('span');
-      span.className = {ok: 'ok', sub: 'bad', ins: 'extra', del: 'skip'}[step.op];
-      span.textContent = step.op === 'del' ? step.w : row.typed.charAt(step.t);
+      span.className = cell.cls;
+      span.textContent = cell.text;
       g.appendChild(span);
-      if (step.op !== 'ins') wanted++;
+      if (cell.wanted) wanted++;
     });
     if (groups && wanted > 0 && wanted % GROUP === 0 && wanted < row.want.length) g = group(box);
     return g;
