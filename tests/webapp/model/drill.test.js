@@ -134,6 +134,8 @@ test('typed keys keep the mark they were typed with', async (t) => {
     {name: 'the point left out of 7.33', rows: ['7.33'], keys: '7 3 3', marks: ['ok', 'sub', 'ok'], errors: 1},
     {name: 'a doubled key reads wrong when typed, as an extra one at Enter', rows: ['12'], keys: '1 1 2', marks: ['ok', 'sub', 'ok'], errors: 1},
     {name: 'past the row\'s end', rows: ['12'], keys: '1 2 3', marks: ['ok', 'ok', 'ins'], errors: 1},
+    {name: 'past the end of a row gone wrong: extra all the same', rows: ['45'], keys: '4 4 4', marks: ['ok', 'sub', 'ins'],
+     errors: 2},
     {name: 'a mark taken back with Backspace goes with its key', rows: ['12'], keys: '1 9 BS 2', marks: ['ok', 'ok'], errors: 0},
   ];
   for (const c of CASES) {

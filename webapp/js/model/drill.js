@@ -67,11 +67,12 @@
 
   // The mark of the key just typed, as the row typed so far reads then: it
   // stays the key's mark however later keys re-read the row, so a key never
-  // changes colour after it was typed (the row is scored at Enter).
+  // changes colour after it was typed (the row is scored at Enter). A key
+  // past the row's end that is not read as right is an extra one.
   function markOf(want, typed) {
-    var steps = Align.align(want, typed, true).steps;
-    for (var i = steps.length - 1; i >= 0; i--) if (steps[i].t === typed.length - 1) return steps[i].op;
-    return 'ins';
+    var steps = Align.align(want, typed, true).steps, op = 'ins';
+    for (var i = steps.length - 1; i >= 0; i--) if (steps[i].t === typed.length - 1) { op = steps[i].op; break; }
+    return typed.length > want.length && op !== 'ok' ? 'ins' : op;
   }
 
   // One key: a digit or ".", "Backspace" or "Enter". What it did, or null
