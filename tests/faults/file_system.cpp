@@ -1,12 +1,14 @@
 #include "tests/faults/file_system.h"
 
 #include <fcntl.h>
+#include <linux/capability.h>
 #include <linux/fs.h>
 #include <sched.h>
 #include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -134,6 +136,41 @@ NoWritePermission::NoWritePermission(const std::string& path) : path_(path) {
 
 NoWritePermission::~NoWritePermission() {
   if (failure_.empty()) chmod(path_.c_str(), mode_);
+}
+
+namespace {
+
+bool Capabilities(__user_cap_data_struct (&data)[2], bool set) {
+  __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+  return syscall(set ? SYS_capset : SYS_capget, &header, data) == 0;
+}
+
+constexpr unsigned kOverrides = (1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH);
+
+}  // namespace
+
+NoPermissionOverride::NoPermissionOverride() {
+  __user_cap_data_struct data[2] = {};
+  if (!Capabilities(data, false)) {
+    failure_ = Refused("reading this thread's capabilities");
+    return;
+  }
+  effective_ = data[0].effective;
+  if ((effective_ & kOverrides) == 0) return;
+  data[0].effective &= ~kOverrides;
+  if (!Capabilities(data, true)) {
+    failure_ = Refused("giving up the permission overrides");
+    return;
+  }
+  changed_ = true;
+}
+
+NoPermissionOverride::~NoPermissionOverride() {
+  if (!changed_) return;
+  __user_cap_data_struct data[2] = {};
+  if (!Capabilities(data, false)) return;
+  data[0].effective = effective_;
+  Capabilities(data, true);
 }
 
 std::vector<std::string> FolderEntries(const std::filesystem::path& folder) {

@@ -82,6 +82,22 @@ class NoWritePermission : public FileSystemChange {
   unsigned mode_ = 0;
 };
 
+// This thread without the power to pass permission tests (root's
+// CAP_DAC_OVERRIDE and CAP_DAC_READ_SEARCH taken out of its effective set)
+// while the object lives: the bits then hold for it as for any user. A
+// process without those capabilities has nothing to give up.
+class NoPermissionOverride : public FileSystemChange {
+ public:
+  NoPermissionOverride();
+  ~NoPermissionOverride() override;
+  NoPermissionOverride(const NoPermissionOverride&) = delete;
+  NoPermissionOverride& operator=(const NoPermissionOverride&) = delete;
+
+ private:
+  unsigned effective_ = 0;  // the first word of the effective set before
+  bool changed_ = false;
+};
+
 // The names in `folder`, sorted: what a failed call must not have left.
 std::vector<std::string> FolderEntries(const std::filesystem::path& folder);
 
