@@ -49,6 +49,7 @@ void ShowErrorPage(wkeWebViewObject* view) {
   const std::string base = view->life.hostBase.empty() ? "file:///" : view->life.hostBase;
   view->ownLoad = base;
   view->announced = base;
+  view->life.backOff.Loaded();
   webkit_web_view_load_html(view->widget, kErrorPage, base.c_str());
 }
 
@@ -90,6 +91,7 @@ void ReloadPage(wkeWebViewObject* view) {
   if (!view->widget) return;
   PageLife& life = view->life;
   life.showingError = false;
+  life.backOff.Loaded();
   view->announced.clear();
   if (life.page.empty() || life.page == life.hostBase) {
     // The host's own document was all there was: it leads on to the rest.
@@ -108,15 +110,12 @@ void OnWebProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason re
   PageLife& life = view->life;
   const gint64 now = g_get_monotonic_time();
   while (!life.ends.empty() && now - life.ends.front() > kCrashLoopWindowUs) life.ends.pop_front();
-  if (life.ends.empty()) life.backOffs = 0;
   life.ends.push_back(now);
   if (!view->widget || life.pendingReload) return;
   if (life.showingError) {
     // Not even the engine's own page stays up: loading at once would spin,
     // loading nothing ever again would leave a blank window for good.
-    constexpr std::size_t steps = sizeof kBackOffSeconds / sizeof kBackOffSeconds[0];
-    const guint wait = kBackOffSeconds[life.backOffs < steps ? life.backOffs : steps - 1];
-    ++life.backOffs;
+    const guint wait = life.backOff.NextWait();
     Complain(std::string("the web process ") + WhyItEnded(reason) + " on the error page: loading the page again in " +
              std::to_string(wait) + " s, or on Enter");
     life.pendingReload = g_timeout_add_seconds(wait, ReloadAfterBackOff, view);

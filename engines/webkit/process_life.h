@@ -9,6 +9,8 @@
 #include <deque>
 #include <string>
 
+#include "engines/webkit/back_off.h"
+
 struct wkeWebViewObject;
 
 namespace webkit_engine {
@@ -17,18 +19,13 @@ namespace webkit_engine {
 constexpr gint64 kCrashLoopWindowUs = 60 * G_USEC_PER_SEC;
 constexpr std::size_t kCrashLoopEnds = 3;
 
-// When even the error page's process ends, the page is loaded again after
-// these waits in turn, the last one for every later end; a minute without
-// an end starts them over.
-constexpr guint kBackOffSeconds[] = {5, 30, 60};
-
 struct PageLife {
   std::string page;      // the last document shown, other than the error page
   std::string hostHtml;  // the host's own document (wkeLoadHTML) and its address
   std::string hostBase;
   bool showingError = false;  // also while its process is gone, until the next load
   std::deque<gint64> ends;    // monotonic times of the web process's recent ends
-  std::size_t backOffs = 0;   // error pages lost since the last quiet minute
+  BackOff backOff{[]() -> std::int64_t { return g_get_monotonic_time(); }};
   guint pendingReload = 0;    // an idle call, or a back-off's timeout
 };
 

@@ -28,7 +28,7 @@ const char kTitle[] = "沃利克斯数字键练习工具";
 const char kWebProcess[] = "WebKitWebProcess";
 const char kNetworkProcess[] = "WebKitNetworkProcess";
 // The engine's first two waits before the page comes back when even its
-// error page's process ends (kBackOffSeconds).
+// error page's process ends (kBackOffSeconds in engines/webkit/back_off.h).
 constexpr int kFirstBackOffSeconds = 5;
 constexpr int kSecondBackOffSeconds = 30;
 
