@@ -65,3 +65,12 @@ for rows in 100000 1000000; do
 done
 
 python3 scripts/bench_report.py "$work/bench.json" "$ours_s" "$cat_s" "$ours_kb" "$file_kb" "${export_kb[@]}"
+
+# The teacher's ranking of 40 result files in the page's model, under Node
+# (the goal: under 200 ms each).
+node bench/ranking_bench.js 40 | python3 -c '
+import json, sys
+r = json.load(sys.stdin)
+for kind, name in (("timed", "a ten-minute timed test"), ("flip", "voucher flipping")):
+    print("ranking %d result files of %s (%d KB): %.1f ms (goal: under 200 ms)"
+          % (r["sitters"], name, r[kind + "_bytes"] // 1024, r[kind + "_ms"]))'

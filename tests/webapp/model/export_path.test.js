@@ -21,3 +21,22 @@ test('the file goes inside the folder, with the separator of the folder\'s syste
   ];
   for (const [dir, expected] of cases) assert.strictEqual(ExportPath.inFolder(dir, 'x.csv'), expected, dir);
 });
+
+test('a file\'s folder and name, by the separator of the path\'s system', () => {
+  const cases = [
+    // path, folder, name
+    ['/srv/class/a.vxexam', '/srv/class', 'a.vxexam'],
+    ['/a.vxexam', '/', 'a.vxexam'],
+    ['/srv/a\\b/c.vxexam', '/srv/a\\b', 'c.vxexam'],  // Linux: a backslash is a character of the name
+    ['C:\\Users\\u\\考试\\a.vxexam', 'C:\\Users\\u\\考试', 'a.vxexam'],
+    ['C:\\a.vxexam', 'C:\\', 'a.vxexam'],
+    ['E:/stick/a.vxexam', 'E:/stick', 'a.vxexam'],
+    ['\\\\server\\share\\a.vxexam', '\\\\server\\share', 'a.vxexam'],
+    ['a.vxexam', '', 'a.vxexam'],
+  ];
+  for (const [path, folder, name] of cases) {
+    assert.strictEqual(ExportPath.folderOf(path), folder, path);
+    assert.strictEqual(ExportPath.baseName(path), name, path);
+    if (folder) assert.strictEqual(ExportPath.inFolder(folder, name), path.replace('E:/stick/', 'E:/stick\\'), path);
+  }
+});
