@@ -69,6 +69,27 @@ bool TableExists(const char* name) {
   return userDb.execInt(sql) > 0;
 }
 
+// The program's own tables are made where their name is free. A view or an
+// index of that name, or a table of other columns, made by something else,
+// stays as it is and the start goes on, as it did for the older program
+// that never made them; what needs the table fails with its failure value.
+void MakeOwnTable(const char* name, const char* create) {
+  char sql[256];
+  std::snprintf(sql, sizeof sql,
+                "select type from sqlite_master where type in ('table','view','index') and lower(name)=lower('%s')",
+                name);
+  SQLite3Query taken = userDb.execQuery(sql);
+  if (taken.atEnd()) {
+    userDb.execCommand(create);
+    return;
+  }
+  const char* type = taken.textValue("type");
+  if (type && std::string(type) != "table") {
+    std::printf("%s: the file holds %s %s of that name: what needs the table is unavailable\n", name,
+                std::string(type) == "index" ? "an" : "a", type);
+  }
+}
+
 std::string FirstConfigRow() {
   // The voucher name's default is stored in the ANSI code page.
   return "INSERT INTO configs(user_name,backgroud_switch,backgroud,diy_len,user_bgimg,definenums,"
@@ -112,8 +133,8 @@ bool OpenUserDatabaseAs(const std::string& userName, const std::string& path) {
       insert.execute();
     }
     if (!TableExists("records")) userDb.execCommand(kCreateRecords);
-    if (!TableExists("keystats")) userDb.execCommand(kCreateKeystats);
-    if (!TableExists("questions")) userDb.execCommand(kCreateQuestions);
+    MakeOwnTable("keystats", kCreateKeystats);
+    MakeOwnTable("questions", kCreateQuestions);
     for (const char* index : kIndexes) {
       // Only speed depends on them: a file whose records table lacks a
       // column (made by something else) opens as before without that index.

@@ -6,6 +6,7 @@
 
 #include "bridge/account_name.h"
 #include "bridge/text_conversion.h"
+#include "db/table_operations.h"
 #include "tests/db/db_fixture.h"
 #include "tests/support/stdout_capture.h"
 
@@ -42,6 +43,17 @@ const char* const kAllIndexes =
 
 class UserDatabaseTest : public test::ProgramFolderTest {
  protected:
+  // What the file's schema holds under `name`: type and statement, read
+  // through a connection of its own.
+  std::string SchemaOf(const char* name) {
+    SQLite3DB db;
+    db.open(dbFileName.c_str(), dbPassphrase.c_str());
+    SQLite3Query query = db.execQuery(("select group_concat(type||':'||sql) from sqlite_master where "
+                                       "lower(name)=lower('" + std::string(name) + "')")
+                                          .c_str());
+    const char* text = query.atEnd() ? nullptr : query.textValue(0);
+    return text ? text : "";
+  }
   // Builds a file with the host's passphrase (or another), then closes it.
   void MakeFile(const char* key, const char* sql) {
     SQLite3DB db;
@@ -194,6 +206,62 @@ TEST_F(UserDatabaseTest, ExistingRecordsTableIsKept) {
   EXPECT_EQ(userDb.execInt("select count(*) from configs"), 1);
   // No date_time or category to index there: only the program's own tables' indexes.
   EXPECT_EQ(Indexes(), "keystats_record:keystats(record_id) questions_record:questions(record_id)");
+}
+
+// Files where a name the program makes a table under is already something
+// else's: its own tables' names leave the file as it is and the start goes
+// on, the writes to them failing; configs and records stop the start as they
+// always did.
+TEST_F(UserDatabaseTest, OddObjectsUnderTheTablesNames) {
+  struct Case {
+    const char* label;
+    const char* sql;
+    const char* table;  // the name taken
+    const char* line;   // what standard output says, when the start goes on
+    bool opens;
+  };
+  const Case cases[] = {
+      {"keystats a view", "create view keystats as select 1 as record_id", "keystats",
+       "keystats: the file holds a view of that name: what needs the table is unavailable\n", true},
+      {"questions a view", "create view questions as select 1 as record_id", "questions",
+       "questions: the file holds a view of that name: what needs the table is unavailable\n", true},
+      {"keystats an index", "create table other(record_id); create index KeyStats on other(record_id)", "keystats",
+       "keystats: the file holds an index of that name: what needs the table is unavailable\n", true},
+      {"keystats a table of other columns", "create table keystats(x)", "keystats", "", true},
+      {"records a view", "create view records as select 1 as id", "records", "", false},
+      {"configs a view", "create view configs as select 'a' as user_name", "configs", "", false},
+  };
+  for (const Case& c : cases) {
+    MakeFile(dbPassphrase.c_str(), c.sql);
+    const std::string before = SchemaOf(c.table);
+    {
+      OutputCapture capture;
+      ASSERT_EQ(OpenUserDatabaseAs("alice"), c.opens) << c.label << ": " << LastDatabaseError();
+      if (c.opens) {
+        EXPECT_EQ(capture.out(), c.line) << c.label;
+      } else {
+        EXPECT_NE(LastDatabaseError().find(std::string(c.table) + " already exists"), std::string::npos)
+            << c.label << ": " << LastDatabaseError();
+      }
+    }
+    if (c.opens) {
+      EXPECT_EQ(StoredText("select group_concat(name) from (select name from sqlite_master where type='table' and "
+                           "name in ('configs','records') order by name)"),
+                "configs,records")
+          << c.label;
+      EXPECT_EQ(SchemaOf(c.table), before) << c.label << ": the object was changed";
+      OutputCapture capture;
+      Json::Value row;
+      row["record_id"] = 1;
+      row["keyname"] = "1";
+      EXPECT_FALSE(TableInsert(c.table, row)) << c.label;
+      Json::Value run;
+      run["typedesc"] = "run";
+      EXPECT_TRUE(TableInsert("records", run)) << c.label << ": " << LastDatabaseError();
+    }
+    userDb.close();
+    std::filesystem::remove(dbPath());
+  }
 }
 
 TEST_F(UserDatabaseTest, ForeignFilesAreRefusedAndLeftUntouched) {
