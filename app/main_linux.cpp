@@ -4,6 +4,7 @@
 #include <gtk/gtk.h>
 
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <thread>
 
@@ -118,6 +119,7 @@ void PostQuit() {
 int main(int argc, char** argv) {
   using namespace vorlix;
   platform::KeepDiagnosticsOutOfJournal();
+  for (const std::string& line : platform::KeepToOwnFolders()) std::printf("%s\n", line.c_str());
   gtk_init(&argc, &argv);  // the command line is otherwise ignored
   EndOnSignals();
   platform::InstallGtkUi();

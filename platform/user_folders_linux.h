@@ -5,13 +5,25 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace platform {
 
 // An XDG base folder: `variable` when it holds an absolute path (a relative
 // one is ignored, as the base directory rules ask), else the home folder and
 // `underHome` ("/.local/share"). Empty when there is no home folder either.
+// A folder is only taken while it (or, not made yet, the nearest folder
+// above it) is the effective user's, or below a sticky one such as /tmp;
+// the home folder is $HOME so, else the account database's.
 std::string XdgBaseFolder(const char* variable, const char* underHome);
+
+// Run first, before any library reads them: HOME and the XDG base and
+// runtime folders that name another user's folder (root under `sudo -E`,
+// or with a HOME kept) are put right, HOME to this user's own home from the
+// account database, the others unset, so that neither this program nor a
+// library it loads makes anything in a home that is not this user's. One
+// line per variable changed, saying so.
+std::vector<std::string> KeepToOwnFolders();
 
 // The file the Debian package ships in the program folder, and only there:
 // a copy installed by the package never writes into its folder, whoever

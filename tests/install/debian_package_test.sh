@@ -370,6 +370,42 @@ root-then-user)
   [ -d "$work/home-root/.local/share/vorlix/webview" ] && [ -d "$work/home-user/.local/share/vorlix/webview" ] ||
     fail "the engine's storage is not in each home"
   ;;
+root-in-users-home)
+  # Root started with HOME and the XDG folders still naming another user's
+  # (what `sudo -E` or a kept HOME gives) makes nothing there: it takes its
+  # own home from the account database and says so, and that user's next
+  # start comes up with its own data. Root's own home is a tmpfs of this
+  # run's, so the machine's stays as it was.
+  [ "$(id -u)" -eq 0 ] || { echo "skipped: switching users needs root"; exit 77; }
+  root=$(unpack root-in-users-home)
+  user=65534
+  home=$work/home-user
+  mkdir -p "$home"
+  chown "$user:$user" "$home"
+  own=$(getent passwd 0 | cut -d: -f6)
+  case $work/ in "$own"/*) echo "skipped: the test's folder lies in root's home"; exit 77 ;; esac
+  authority=
+  if [ -n "${XAUTHORITY:-}" ]; then
+    authority=$work/xauthority-root
+    cp "$XAUTHORITY" "$authority"
+  fi
+  XAUTHORITY=${authority:-${XAUTHORITY:-}} unshare -m --propagation private bash -c '
+    mount -t tmpfs -o mode=0700 roothome "$1" || exit 125
+    shift
+    exec "$@"' roothome "$own" \
+    bash "$0" _run "$deb" "$root" "$own/.local/share/vorlix/userdata.db" OUT="$work/root-out" HOME="$home" \
+    XDG_DATA_HOME="$home/.local/share" XDG_CACHE_HOME="$home/.cache" XDG_CONFIG_HOME="$home/.config" ||
+    fail "as root with the user's home"
+  grep -qF "HOME: $own ($home belongs to another user" "$work/root-out" || fail "the output does not say which home and why"
+  grep -qF "userdata.db: $own/.local/share/vorlix/userdata.db (" "$work/root-out" || fail "the output does not name root's file"
+  left=$(find "$home" -mindepth 1 -user 0)
+  [ -z "$left" ] || fail "root made files in the user's home: $left"
+  RUN_AS_UID=$user bash "$0" _run "$deb" "$root" "$home/.local/share/vorlix/userdata.db" HOME="$home" ||
+    fail "as user $user after root"
+  expect_user_database "$home/.local/share/vorlix/userdata.db"
+  left=$(find "$home" -mindepth 1 -not -user "$user")
+  [ -z "$left" ] || fail "files in the user's home that are not the user's: $left"
+  ;;
 same-page)
   # What the page sees (its functions' answers: version record, host and
   # account) is the same in both layouts: its About page, drawn from

@@ -6,6 +6,7 @@
 #include "platform/user_folders_linux.h"
 
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,6 +18,8 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/platform.h"
 #include "platform/utf.h"
@@ -167,6 +170,81 @@ TEST(XdgBaseFolderTest, HomeFromTheAccountWhenTheVariableIsNoPath) {
   environment.Set("XDG_CACHE_HOME", "/somewhere/cache");
   EXPECT_EQ(platform::XdgBaseFolder("XDG_CACHE_HOME", "/.cache"), "/somewhere/cache");
 }
+
+// What a start as root with another user's folders in its environment
+// (`sudo -E`, a kept HOME) keeps and puts right, before anything is made.
+struct OwnFolderCase {
+  const char* label;
+  const char* variable;
+  const char* value;     // "@other": a folder of another user's; "@other/below": not made yet, inside it;
+                         // "@own/below": not made yet, in a folder of this user's; "@sticky/below": in a sticky one
+  const char* becomes;   // "@account": this user's home from the account database; nullptr: unset; "@kept"
+  friend void PrintTo(const OwnFolderCase& c, std::ostream* os) { *os << c.label; }
+};
+
+class KeepToOwnFoldersTest : public testing::TestWithParam<OwnFolderCase> {};
+
+TEST_P(KeepToOwnFoldersTest, AnotherUsersFolderIsNeverTaken) {
+  const OwnFolderCase& c = GetParam();
+  if (geteuid() != 0) GTEST_SKIP() << "making a folder of another user's needs root";
+  TempDir dir;
+  const fs::path other = dir.path() / "other";
+  const fs::path sticky = dir.path() / "sticky";
+  fs::create_directories(other);
+  fs::create_directories(sticky);
+  ASSERT_EQ(chown(other.c_str(), 65534, 65534), 0);
+  ASSERT_EQ(chown(sticky.c_str(), 65534, 65534), 0);
+  ASSERT_EQ(chmod(sticky.c_str(), 01777), 0);
+  std::string value = c.value;
+  for (const auto& [mark, folder] : {std::pair<std::string, fs::path>{"@other", other}, {"@own", dir.path()},
+                                     {"@sticky", sticky}}) {
+    if (value.rfind(mark, 0) == 0) value = folder.string() + value.substr(mark.size());
+  }
+  ScopedEnvironment environment;
+  for (const char* name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME",
+                           "XDG_RUNTIME_DIR"}) {
+    environment.Set(name, std::nullopt);
+  }
+  environment.Set(c.variable, value);
+  environment.Set("HOME", std::string(c.variable) == "HOME" ? value : dir.path().string());
+
+  const std::vector<std::string> lines = platform::KeepToOwnFolders();
+
+  const char* now = std::getenv(c.variable);
+  const std::string becomes = c.becomes ? c.becomes : "";
+  if (becomes == "@kept") {
+    ASSERT_NE(now, nullptr);
+    EXPECT_EQ(now, value);
+    EXPECT_TRUE(lines.empty());
+    return;
+  }
+  if (becomes == "@account") {
+    const passwd* account = getpwuid(geteuid());
+    ASSERT_NE(account, nullptr);
+    ASSERT_NE(now, nullptr);
+    EXPECT_EQ(now, std::string(account->pw_dir));
+  } else {
+    EXPECT_EQ(now, nullptr) << now;
+  }
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].rfind(std::string(c.variable) + ": ", 0), 0u) << lines[0];
+  EXPECT_NE(lines[0].find(value + " belongs to another user"), std::string::npos) << lines[0];
+  // What the data file and the engine's folders are then built from.
+  const std::string base = platform::XdgBaseFolder("XDG_DATA_HOME", "/.local/share");
+  EXPECT_NE(base.rfind(other.string(), 0), 0u) << base;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Variables, KeepToOwnFoldersTest,
+    testing::Values(OwnFolderCase{"HOME another user's", "HOME", "@other", "@account"},
+                    OwnFolderCase{"HOME inside another user's, not made yet", "HOME", "@other/below", "@account"},
+                    OwnFolderCase{"HOME of this user's, not made yet", "HOME", "@own/below", "@kept"},
+                    OwnFolderCase{"XDG_DATA_HOME another user's", "XDG_DATA_HOME", "@other/.local/share", nullptr},
+                    OwnFolderCase{"XDG_CACHE_HOME another user's", "XDG_CACHE_HOME", "@other", nullptr},
+                    OwnFolderCase{"XDG_CONFIG_HOME another user's", "XDG_CONFIG_HOME", "@other", nullptr},
+                    OwnFolderCase{"XDG_RUNTIME_DIR another user's", "XDG_RUNTIME_DIR", "@other", nullptr},
+                    OwnFolderCase{"XDG_DATA_HOME in a sticky folder", "XDG_DATA_HOME", "@sticky/mine", "@kept"},
+                    OwnFolderCase{"a sticky folder itself, another user's", "XDG_RUNTIME_DIR", "@sticky", nullptr}));
 
 TEST(MakeFoldersTest, MakesParentsAndRefusesAFileInTheWay) {
   TempDir dir;
