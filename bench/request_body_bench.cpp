@@ -12,7 +12,7 @@
 #include "engine_api/webview_api.h"
 #include "package/package.h"
 #include "package/request_hook.h"
-#include "tests/package/allocation_probe.h"
+#include "tests/support/allocation_probe.h"
 
 namespace vorlix::bench {
 namespace {

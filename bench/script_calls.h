@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/bridge/fake_engine.h"
+#include "tests/support/fake_engine.h"
 
 namespace vorlix::bench {
 

@@ -20,7 +20,7 @@
 
 #include "bench/records_dataset.h"
 #include "db/user_database.h"
-#include "tests/e2e/program_harness.h"
+#include "tests/support/program_harness.h"
 #include "tests/support/program_process.h"
 #include "tests/support/temp_dir.h"
 

@@ -27,7 +27,7 @@
 
 #include "bench/process_tree.h"
 #include "tests/support/temp_dir.h"
-#include "tests/webkit/webkit_program.h"
+#include "tests/support/webkit_program.h"
 
 namespace vorlix::bench {
 namespace {

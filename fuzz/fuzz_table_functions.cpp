@@ -12,7 +12,7 @@
 #include "bridge/script_functions.h"
 #include "fuzz/scratch_database.h"
 #include "platform/utf.h"
-#include "tests/bridge/fake_engine.h"
+#include "tests/support/fake_engine.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   vorlix::fuzz::QuietHost();

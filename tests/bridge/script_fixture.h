@@ -13,7 +13,7 @@
 #include "app/shell_state.h"
 #include "bridge/script_functions.h"
 #include "platform/utf.h"
-#include "tests/bridge/fake_engine.h"
+#include "tests/support/fake_engine.h"
 #include "tests/db/db_fixture.h"
 #include "tests/support/stdout_capture.h"
 

@@ -11,7 +11,7 @@
 
 #include "bridge/text_conversion.h"
 #include "db/user_database.h"
-#include "tests/e2e/program_harness.h"
+#include "tests/support/program_harness.h"
 #include "tests/support/sqlcipher_shell.h"
 #include "tests/support/stdout_capture.h"
 

@@ -7,7 +7,7 @@
 
 #include "db/user_database.h"
 #include "platform/user_folders_linux.h"
-#include "tests/e2e/program_harness.h"
+#include "tests/support/program_harness.h"
 #include "tests/support/sqlcipher_shell.h"
 
 namespace vorlix::test {

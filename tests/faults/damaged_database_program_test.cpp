@@ -9,7 +9,7 @@
 #include <sstream>
 
 #include "db/user_database.h"
-#include "tests/e2e/program_harness.h"
+#include "tests/support/program_harness.h"
 #include "tests/faults/damaged_files.h"
 #include "tests/faults/same_bytes.h"
 #include "tests/support/sqlcipher_shell.h"

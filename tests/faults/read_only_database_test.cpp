@@ -13,7 +13,7 @@
 
 #include "platform/utf.h"
 #include "tests/bridge/script_fixture.h"
-#include "tests/faults/file_system.h"
+#include "tests/support/file_system_faults.h"
 #include "tests/faults/same_bytes.h"
 #include "tests/support/stdout_capture.h"
 

@@ -7,7 +7,7 @@
 #include <filesystem>
 
 #include "tests/bridge/export_fixture.h"
-#include "tests/faults/file_system.h"
+#include "tests/support/file_system_faults.h"
 
 namespace vorlix {
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/package/allocation_probe.h"
+#include "tests/support/allocation_probe.h"
 #include "tests/package/package_bytes.h"
 #include "tests/support/stdout_capture.h"
 #include "tests/support/temp_dir.h"

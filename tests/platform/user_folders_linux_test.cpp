@@ -23,7 +23,7 @@
 
 #include "platform/platform.h"
 #include "platform/utf.h"
-#include "tests/faults/file_system.h"
+#include "tests/support/file_system_faults.h"
 #include "tests/support/temp_dir.h"
 
 namespace vorlix {

@@ -17,7 +17,7 @@
 
 #include "db/sqlite3_internal.h"  // SQLCipher's header with sqlite3_key
 #include "db/user_database.h"
-#include "tests/e2e/program_harness.h"
+#include "tests/support/program_harness.h"
 #include "tests/powercut/cipher_pages.h"
 #include "tests/support/program_process.h"
 #include "tests/support/sqlcipher_shell.h"

@@ -6,7 +6,7 @@
 #include <memory>
 #include <utility>
 
-#include "tests/e2e/program_harness.h"
+#include "tests/support/program_harness.h"
 
 namespace vorlix::test {
 namespace {

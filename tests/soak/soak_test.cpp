@@ -12,7 +12,7 @@
 #include <filesystem>
 #include <sstream>
 
-#include "tests/e2e/program_harness.h"
+#include "tests/support/program_harness.h"
 #include "tests/soak/process_memory.h"
 #include "tests/soak/soak_mix.h"
 #include "tests/support/temp_dir.h"

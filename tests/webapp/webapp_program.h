@@ -8,7 +8,7 @@
 #include <map>
 #include <string>
 
-#include "tests/webkit/webkit_program.h"
+#include "tests/support/webkit_program.h"
 
 namespace vorlix::test {
 

@@ -16,7 +16,7 @@
 #include "db/user_database.h"
 #include "tests/support/sqlcipher_shell.h"
 #include "tests/webapp/webapp_program.h"
-#include "tests/webkit/webkit_program.h"
+#include "tests/support/webkit_program.h"
 
 namespace vorlix::test {
 namespace {

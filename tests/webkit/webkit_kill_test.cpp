@@ -18,7 +18,7 @@
 
 #include "db/user_database.h"
 #include "tests/support/sqlcipher_shell.h"
-#include "tests/webkit/webkit_program.h"
+#include "tests/support/webkit_program.h"
 
 namespace vorlix::test {
 namespace {

@@ -1,7 +1,7 @@
 // The Linux program with the WebKit engine, end to end: a page application
 // served from the package, its scripts calling the nineteen functions, the
 // screen, keys, size, developer tools and the program's end.
-#include "tests/webkit/webkit_program.h"
+#include "tests/support/webkit_program.h"
 
 #include <gtest/gtest.h>
 #include <json/reader.h>

@@ -19,7 +19,7 @@
 #include <thread>
 #include <vector>
 
-#include "tests/webkit/webkit_program.h"
+#include "tests/support/webkit_program.h"
 
 namespace vorlix::test {
 namespace {

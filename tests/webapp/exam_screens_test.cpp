@@ -20,7 +20,7 @@
 #include "db/user_database.h"
 #include "tests/support/sqlcipher_shell.h"
 #include "tests/webapp/webapp_program.h"
-#include "tests/webkit/webkit_program.h"
+#include "tests/support/webkit_program.h"
 
 namespace vorlix::test {
 namespace {
@@ -66,7 +66,7 @@ struct Question {
 // model (the Node tests hold the model to the exams' rules).
 std::vector<Question> Sheet(const std::string& booklet, int n, int count) {
   const std::string out = RunCommand(std::string(VORLIX_NODE) + " " + VORLIX_SOURCE_DIR +
-                                     "/tests/webkit/flip_sheet.js " + Quoted(booklet) + " " + std::to_string(n) +
+                                     "/tests/webapp/flip_sheet.js " + Quoted(booklet) + " " + std::to_string(n) +
                                      " " + std::to_string(count));
   std::vector<Question> sheet;
   std::istringstream lines(out);

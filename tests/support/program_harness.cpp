@@ -1,4 +1,4 @@
-#include "tests/e2e/program_harness.h"
+#include "tests/support/program_harness.h"
 
 #include <fcntl.h>
 #include <signal.h>

@@ -1,4 +1,4 @@
-#include "tests/webkit/webkit_program.h"
+#include "tests/support/webkit_program.h"
 
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>

@@ -1,6 +1,6 @@
 // The replaced global operator new and delete behind AllocationProbe. They
 // forward to malloc and free, which the sanitizers still watch.
-#include "tests/package/allocation_probe.h"
+#include "tests/support/allocation_probe.h"
 
 #include <atomic>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "tests/bridge/fake_engine.h"
+#include "tests/support/fake_engine.h"
 
 #include <gtest/gtest.h>
 

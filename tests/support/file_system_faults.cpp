@@ -1,4 +1,4 @@
-#include "tests/faults/file_system.h"
+#include "tests/support/file_system_faults.h"
 
 #include <fcntl.h>
 #include <linux/capability.h>
