@@ -12,7 +12,7 @@ namespace vorlix::bench {
 
 class ScriptCalls {
  public:
-  // A fresh engine with the nineteen functions bound. The engine keeps
+  // A fresh engine with the twenty functions bound. The engine keeps
   // every result it made until it goes, so make one per call of a large
   // result.
   ScriptCalls();

@@ -52,6 +52,7 @@ const Registration kFunctions[] = {
     {"getSysInfo", Guarded<getSysInfo, NullResult>, 0},
     {"getNumErrCount", Guarded<getNumErrCount, EmptyObjectResult>, 0},
     {"exportCsv", Guarded<exportCsv, FalseResult>, 1},
+    {"jsTableBatch", Guarded<jsTableBatch, MinusOneResult>, 1},
 };
 
 }  // namespace

@@ -1,4 +1,4 @@
-// The nineteen native functions the page application calls.
+// The twenty native functions the page application calls.
 #pragma once
 
 namespace vorlix {

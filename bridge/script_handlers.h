@@ -34,6 +34,7 @@ jsValue jsTableCount(jsExecState es);
 jsValue jsTableInsert(jsExecState es);
 jsValue jsTableUpdate(jsExecState es);
 jsValue jsTableDelete(jsExecState es);
+jsValue jsTableBatch(jsExecState es);
 
 // Application information (app_info.cpp).
 jsValue getConfig(jsExecState es);

@@ -1,4 +1,4 @@
-// The six table functions: argument forms and counts, then exactly one
+// The seven table functions: argument forms and counts, then exactly one
 // table operation, whose result goes back to the script as it is.
 #include <cstdio>
 #include <string>
@@ -85,6 +85,14 @@ jsValue jsTableDelete(jsExecState es) {
   std::string table = ScriptArgKey(es, 0);
   std::string where = OptionalText(es, count, 1);
   return Wke().jsBoolean(TableDelete(std::move(table), std::move(where)));
+}
+
+jsValue jsTableBatch(jsExecState es) {
+  if (Wke().jsArgCount(es) < 1) return Wke().jsInt(-1);
+  const std::string text = ScriptArgText(es, 0);
+  Json::Value steps;
+  if (!ParseRow(text, steps)) return Wke().jsInt(-1);
+  return Wke().jsInt(TableBatch(std::move(steps)));
 }
 
 }  // namespace vorlix

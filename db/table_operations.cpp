@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "bridge/json_text.h"
+#include "db/table_rows.h"
 #include "db/user_database.h"
 
 namespace vorlix {
@@ -74,7 +75,9 @@ class RowText {
   throw SQLite3Exception(SQLite3Exception::kLayerError, why.c_str());
 }
 
-std::vector<std::string> MemberNames(const Json::Value& row) {
+}  // namespace
+
+std::vector<std::string> BindableMemberNames(const Json::Value& row) {
   if (row.isNull()) return {};
   if (!row.isObject()) RefuseRow("the row is not a JSON object");
   std::vector<std::string> names = row.getMemberNames();  // ascending byte order
@@ -91,6 +94,8 @@ std::vector<std::string> MemberNames(const Json::Value& row) {
   return names;
 }
 
+namespace {
+
 // Reals go through single precision, as the values in existing files were
 // stored: a run stored now reads back with the same digits as an older one.
 // Rounded as IEEE narrowing does. Above FLT_MAX the conversion is spelt
@@ -105,7 +110,9 @@ double AsStoredReal(double value) {
   return static_cast<double>(static_cast<float>(value));
 }
 
-void BindMember(SQLite3Statement& statement, int param, const Json::Value& value) {
+}  // namespace
+
+void BindRowMember(SQLite3Statement& statement, int param, const Json::Value& value) {
   switch (value.type()) {
     case Json::intValue:
     case Json::uintValue:
@@ -126,11 +133,13 @@ void BindMember(SQLite3Statement& statement, int param, const Json::Value& value
   }
 }
 
+namespace {
+
 void RunBound(const std::string& sql, const Json::Value& row, const std::vector<std::string>& names) {
   std::printf("SQL: %s\n", sql.c_str());
   SQLite3Statement statement = userDb.prepare(sql.c_str());
   int param = 1;
-  for (const std::string& name : names) BindMember(statement, param++, row[name]);
+  for (const std::string& name : names) BindRowMember(statement, param++, row[name]);
   statement.execute();
   statement.reset();
   statement.finalize();
@@ -211,7 +220,7 @@ bool TableDelete(std::string table, std::string where) {
 
 bool TableInsert(std::string table, Json::Value row) {
   try {
-    const std::vector<std::string> names = MemberNames(row);
+    const std::vector<std::string> names = BindableMemberNames(row);
     std::string marks;
     for (std::size_t i = 0; i < names.size(); ++i) marks += i ? ",?" : "?";
     RunBound("INSERT INTO " + table + "(" + Joined(names, "") + ") VALUES (" + marks + ")", row, names);
@@ -224,7 +233,7 @@ bool TableInsert(std::string table, Json::Value row) {
 
 bool TableUpdate(std::string table, Json::Value row, std::string where) {
   try {
-    const std::vector<std::string> names = MemberNames(row);
+    const std::vector<std::string> names = BindableMemberNames(row);
     RunBound(WithClause("UPDATE " + table + " SET " + Joined(names, "=?"), " WHERE ", where), row, names);
     return true;
   } catch (const SQLite3Exception& e) {

@@ -20,4 +20,14 @@ bool TableInsert(std::string table, Json::Value row);
 bool TableUpdate(std::string table, Json::Value row, std::string where);
 bool TableDelete(std::string table, std::string where);
 
+// A JSON array of steps run in one transaction, all or none:
+//   {"insert": table, "row": {...}}, optionally with "parent": column, which
+//     then takes the id of the batch's first inserted row;
+//   {"delete": table, "match": {column: value, ...}}, the rows equal in every
+//     member ("match" left out: every row).
+// Names must be plain SQL names and every value is bound. Answers the first
+// inserted row's id, 0 when the batch inserted none, -1 on failure (nothing
+// of the batch is then stored).
+int TableBatch(Json::Value steps);
+
 }  // namespace vorlix

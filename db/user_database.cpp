@@ -49,6 +49,11 @@ const char* const kCreateQuestions =
     "line INTEGER, first_page INTEGER, last_page INTEGER, answer TEXT, entered TEXT, seconds REAL, "
     "wrong TEXT DEFAULT '')";
 
+// The page's settings that configs has no column for, one row each under
+// the page's own key ("lang" holds "zh" or "en"). A table of this program's
+// own: older programs never read it.
+const char* const kCreateSettings = "CREATE TABLE settings(name TEXT PRIMARY KEY, value TEXT)";
+
 // The selects the page runs on every history view and after every run:
 // a run's key rows and the recent window, the days of the progress chart,
 // the best of each kind (and of each kind's row length), a flipping run's
@@ -135,6 +140,7 @@ bool OpenUserDatabaseAs(const std::string& userName, const std::string& path) {
     if (!TableExists("records")) userDb.execCommand(kCreateRecords);
     MakeOwnTable("keystats", kCreateKeystats);
     MakeOwnTable("questions", kCreateQuestions);
+    MakeOwnTable("settings", kCreateSettings);
     for (const char* index : kIndexes) {
       // Only speed depends on them: a file whose records table lacks a
       // column (made by something else) opens as before without that index.

@@ -15,8 +15,9 @@ extern const std::string dbPassphrase;
 extern std::string lastDbError;
 
 // Opens or creates userdata.db in the current folder with the configs and
-// records tables and the program's own keystats and questions tables (and
-// their indexes), and writes the running account's name into configs.
+// records tables and the program's own keystats, questions and settings
+// tables (and their indexes), and writes the running account's name into
+// configs.
 bool OpenUserDatabase();
 // The same for the file at `path` (as the C runtime takes it), in another folder.
 bool OpenUserDatabaseAt(const std::string& path);

@@ -1,4 +1,4 @@
-// Registration of the nineteen functions, and the conventions every handler
+// Registration of the twenty functions, and the conventions every handler
 // keeps: argument counts, argument forms, and no exception into the engine.
 #include <gtest/gtest.h>
 
@@ -22,13 +22,13 @@ using test::Str;
 
 using RegistrationTest = test::ScriptFunctionTest;
 
-TEST_F(RegistrationTest, NineteenFunctionsInOrderWithTheirDeclaredCounts) {
+TEST_F(RegistrationTest, TwentyFunctionsInOrderWithTheirDeclaredCounts) {
   const std::vector<std::pair<std::string, unsigned>> expected = {
       {"jsIsDebug", 0},     {"jsDevTools", 1},    {"jsSelectDir", 0},    {"jsSelectFile", 2},
       {"jsGetSaveFile", 2}, {"jsOpenUrl", 1},     {"jsGetJson", 1},      {"jsSetJson", 1},
       {"jsTableQuery", 4},  {"jsTableGetOne", 3}, {"jsTableCount", 2},   {"jsTableInsert", 2},
       {"jsTableUpdate", 3}, {"jsTableDelete", 2}, {"getConfig", 0},      {"getVersion", 0},
-      {"getSysInfo", 0},    {"getNumErrCount", 0}, {"exportCsv", 1},
+      {"getSysInfo", 0},    {"getNumErrCount", 0}, {"exportCsv", 1},     {"jsTableBatch", 1},
   };
   const auto& bound = engine_.bindings();
   ASSERT_EQ(bound.size(), expected.size());
@@ -87,7 +87,8 @@ INSTANTIATE_TEST_SUITE_P(
                     TooFewCase{"UpdateWithout", "jsTableUpdate", {}, Bool(false)},
                     TooFewCase{"UpdateWithTableAlone", "jsTableUpdate", {u"configs"}, Bool(false)},
                     TooFewCase{"DeleteWithout", "jsTableDelete", {}, Bool(false)},
-                    TooFewCase{"ExportWithout", "exportCsv", {}, Bool(false)}),
+                    TooFewCase{"ExportWithout", "exportCsv", {}, Bool(false)},
+                    TooFewCase{"BatchWithout", "jsTableBatch", {}, Int(-1)}),
     [](const testing::TestParamInfo<TooFewCase>& param) { return param.param.label; });
 
 struct FormCase {
@@ -126,6 +127,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {Key(0), Wide(1), Wide(2)}},
         FormCase{"TableDelete", "jsTableDelete", {u"records", u"id>0", u"x"}, {Key(0), Wide(1)}},
         FormCase{"ExportCsv", "exportCsv", {u"out.csv", u"x"}, {Wide(0)}},
+        FormCase{"TableBatch", "jsTableBatch", {u"[{\"delete\":\"records\"}]", u"x"}, {Wide(0)}},
         FormCase{"IsDebugReadsNone", "jsIsDebug", {u"x"}, {}},
         FormCase{"DevToolsReadsNone", "jsDevTools", {u"x"}, {}},
         FormCase{"SelectDirReadsNone", "jsSelectDir", {u"x"}, {}},

@@ -1,4 +1,4 @@
-// The six table functions against a real user database: statements built
+// The seven table functions against a real user database: statements built
 // from their arguments, Chinese text both ways, rows that are not JSON, and
 // the database's failures as the script sees them.
 #include <gtest/gtest.h>
@@ -168,6 +168,27 @@ INSTANTIATE_TEST_SUITE_P(
                     BadRowCase{"UpdateTruncated", "jsTableUpdate", u"{\"category\":2"},
                     BadRowCase{"UpdateEmpty", "jsTableUpdate", u""}),
     [](const testing::TestParamInfo<BadRowCase>& param) { return param.param.label; });
+
+// The batch's text takes the free form (Chinese values in the ANSI code
+// page) and its answer comes back as a number: the run's id, or -1 with
+// nothing stored, a text that is no JSON included.
+TEST_F(TableFunctionsTest, BatchAnswersTheRunsIdOrMinusOne) {
+  {
+    OutputCapture capture;
+    EXPECT_EQ(Call("jsTableBatch", {u"[{\"insert\":\"records\",\"row\":{\"typedesc\":\"数字练习\"}},"
+                                    u"{\"insert\":\"keystats\",\"row\":{\"keyname\":\"5\"},\"parent\":\"record_id\"}]"}),
+              Int(1));
+    EXPECT_EQ(Call("jsTableBatch", {u"[{\"delete\":\"records\"},{\"insert\":\"keystats\",\"row\":{\"x\":1}}]"}),
+              Int(-1));
+  }
+  EXPECT_EQ(StoredText("select hex(typedesc) from records"), "CAFDD7D6C1B7CFB0");
+  EXPECT_EQ(StoredText("select record_id||keyname from keystats"), "15");
+  const std::string report = ReaderReport("[{\"delete\":");
+  OutputCapture capture;
+  EXPECT_EQ(Call("jsTableBatch", {u"[{\"delete\":"}), Int(-1));
+  EXPECT_EQ(capture.out(), report + Narrow("json转换失败") + "[{\"delete\":\n");
+  EXPECT_EQ(Rows("records"), 1);
+}
 
 struct UnusableRowCase {
   const char* label;

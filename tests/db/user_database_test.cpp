@@ -199,6 +199,34 @@ TEST_F(UserDatabaseTest, QuestionsTableIsMadeOnANewAndAnOlderFile) {
   EXPECT_EQ(StoredText("select sql from sqlite_master where name='questions_record'"), index);
 }
 
+// The page's settings: a table made on a new file and on an older one, whose
+// rows a later start leaves alone; an existing table of that name is kept
+// as it is.
+TEST_F(UserDatabaseTest, SettingsTableIsMadeWhereMissingAndKept) {
+  const std::string statement = "CREATE TABLE settings(name TEXT PRIMARY KEY, value TEXT)";
+  ASSERT_TRUE(OpenUserDatabaseAs("alice"));
+  EXPECT_EQ(StoredText("select sql from sqlite_master where name='settings'"), statement);
+  userDb.execCommand("insert into settings values('lang','en')");
+  userDb.close();
+  ASSERT_TRUE(OpenUserDatabaseAs("alice"));
+  EXPECT_EQ(StoredText("select value from settings where name='lang'"), "en");
+  userDb.close();
+  std::filesystem::remove(dbFileName);
+
+  MakeFile(dbPassphrase.c_str(),
+           (std::string(kRecordsStatement) + ";create table configs(user_name varchar(32));" + kKeystatsStatement +
+            ";insert into configs values('old')")
+               .c_str());
+  ASSERT_TRUE(OpenUserDatabaseAs("alice"));
+  EXPECT_EQ(StoredText("select sql from sqlite_master where name='settings'"), statement);
+  userDb.close();
+  std::filesystem::remove(dbFileName);
+
+  MakeFile(dbPassphrase.c_str(), "create table Settings(k, v); insert into Settings values('x', 1)");
+  ASSERT_TRUE(OpenUserDatabaseAs("alice"));
+  EXPECT_EQ(StoredText("select k||v from settings"), "x1");
+}
+
 TEST_F(UserDatabaseTest, ExistingRecordsTableIsKept) {
   MakeFile(dbPassphrase.c_str(), "create table records(id integer); insert into records values(5)");
   ASSERT_TRUE(OpenUserDatabaseAs("alice"));

@@ -53,11 +53,11 @@ TEST(Program, StartsInOrderAndServesTheRedirectFromThePackage) {
   const char* const names[] = {"jsIsDebug",     "jsDevTools",   "jsSelectDir",    "jsSelectFile", "jsGetSaveFile",
                                "jsOpenUrl",     "jsGetJson",    "jsSetJson",      "jsTableQuery", "jsTableGetOne",
                                "jsTableCount",  "jsTableInsert", "jsTableUpdate", "jsTableDelete", "getConfig",
-                               "getVersion",    "getSysInfo",   "getNumErrCount", "exportCsv"};
-  const int declared[] = {0, 1, 0, 2, 2, 1, 1, 1, 4, 3, 2, 2, 3, 2, 0, 0, 0, 0, 1};
+                               "getVersion",    "getSysInfo",   "getNumErrCount", "exportCsv",    "jsTableBatch"};
+  const int declared[] = {0, 1, 0, 2, 2, 1, 1, 1, 4, 3, 2, 2, 3, 2, 0, 0, 0, 0, 1, 1};
   const std::vector<Json::Value> binds = run.Events("bind");
-  ASSERT_EQ(binds.size(), 19u);
-  for (std::size_t i = 0; i < 19; ++i) {
+  ASSERT_EQ(binds.size(), std::size(names));
+  for (std::size_t i = 0; i < std::size(names); ++i) {
     EXPECT_EQ(binds[i]["name"].asString(), names[i]);
     EXPECT_EQ(binds[i]["declared"].asInt(), declared[i]) << names[i];
   }

@@ -1,5 +1,5 @@
 // The Linux program with the WebKit engine, end to end: a page application
-// served from the package, its scripts calling the nineteen functions, the
+// served from the package, its scripts calling the twenty functions, the
 // screen, keys, size, developer tools and the program's end.
 #include "tests/support/webkit_program.h"
 
@@ -310,6 +310,12 @@ const char kCallsScript[] = R"JS(
   call('exportCsv', function () { return exportCsv(folder + '/export.csv'); });
   call('jsTableDelete', function () { return jsTableDelete('records', "typedesc='marker'"); });
   call('jsTableCount deleted', function () { return jsTableCount('records', "typedesc='marker'"); });
+  call('jsTableBatch', function () {
+    var id = jsTableBatch(JSON.stringify([{insert: 'records', row: {typedesc: 'batch'}},
+                                          {insert: 'keystats', row: {keyname: '5'}, parent: 'record_id'}]));
+    return jsTableCount('keystats', "keyname='5' AND record_id=" + id) === 1 && id > 0;
+  });
+  call('jsTableBatch()', function () { return jsTableBatch(); });
   call('getConfig', function () { return getConfig(); });
   call('getVersion', function () { return getVersion(); });
   call('getSysInfo', function () { return getSysInfo(); });
@@ -328,7 +334,7 @@ const char kCallsScript[] = R"JS(
 })();
 )JS";
 
-TEST(WebkitProgram, ScriptsCallTheNineteenFunctions) {
+TEST(WebkitProgram, ScriptsCallTheTwentyFunctions) {
   WebkitProgram program(PageFiles("<p>calls</p><script>" + std::string(kCallsScript) + "</script>"));
   program.Start();
   const unsigned long window = program.WaitForWindow(kTitle);
@@ -365,6 +371,8 @@ TEST(WebkitProgram, ScriptsCallTheNineteenFunctions) {
       {"exportCsv", "boolean", true},
       {"jsTableDelete", "boolean", true},
       {"jsTableCount deleted", "number", 0},
+      {"jsTableBatch", "boolean", true},  // the new run's id, which its key row holds
+      {"jsTableBatch()", "number", -1},
       {"jsOpenUrl", "boolean", false},  // no such document: the shell could not open it
       {"jsOpenUrl()", "null", Json::Value()},
       {"jsTableCount()", "number", 0},
