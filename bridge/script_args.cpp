@@ -23,13 +23,15 @@ bool ScriptArgPath(jsExecState es, int index, std::string& path) {
 std::string ScriptArgKey(jsExecState es, int index) {
   const jsValue value = Wke().jsArg(es, index);
   const char* text = Wke().jsToString(es, value);
-  return text ? std::string(text) : std::string();
+  if (!text) throw ArgumentWithoutText();
+  return std::string(text);
 }
 
 std::u16string ScriptArgWide(jsExecState es, int index) {
   const jsValue value = Wke().jsArg(es, index);
   const wkeWChar* text = Wke().jsToStringW(es, value);
-  return text ? std::u16string(text) : std::u16string();
+  if (!text) throw ArgumentWithoutText();
+  return std::u16string(text);
 }
 
 jsValue ScriptString(jsExecState es, const std::u16string& text) { return Wke().jsStringW(es, text.c_str()); }

@@ -2,11 +2,19 @@
 // text the engine lends is copied before the next engine call.
 #pragma once
 
+#include <stdexcept>
 #include <string>
 
 #include "engine_api/webview_api.h"
 
 namespace vorlix {
+
+// Thrown when the engine has no text for an argument (an argument it could
+// not carry, or a failure of its own): the call then answers its
+// function's failure value, never a guess such as an empty where-text.
+struct ArgumentWithoutText : std::runtime_error {
+  ArgumentWithoutText() : std::runtime_error("the engine gave no text for an argument") {}
+};
 
 // Free text: the argument's UTF-16 text in the ANSI code page. For JSON
 // texts, where-texts and paths. Does not ask the argument count.

@@ -44,6 +44,7 @@ struct wkeNetJobObject {
 struct jsExecStateObject {
   std::uint32_t serial = 0;             // tells its values from another call's
   std::vector<std::u16string> args;     // the arguments' texts
+  bool textless = false;                // an oversized call's: its arguments have no text
   std::vector<std::u16string> strings;  // made by jsStringW during the call
 };
 namespace webkit_engine {

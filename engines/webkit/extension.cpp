@@ -29,6 +29,11 @@ void Complain(const std::string& message) {
 // One question, one answer; the web process's main thread waits for it.
 bool Ask(const std::string& question, std::string& answer) {
   if (channel < 0) return false;
+  // Never sent, so the channel is as it was.
+  if (question.size() > kMaxFrameBytes) {
+    Complain("a question of " + std::to_string(question.size()) + " bytes, over the frames' limit, not asked");
+    return false;
+  }
   if (SendFrame(channel, question)) {
     answers->ArrivesSoon(kAnswerSpinMicros);  // the answer is usually there by then
     if (answers->Receive(answer)) return true;
@@ -70,15 +75,20 @@ int Connect(const std::string& address, const std::string& token) {
 
 // The text the host reads for a value: strings unit for unit (lone
 // surrogates too), everything else as the script's own String() gives it.
-std::u16string ArgumentText(JSContextRef context, JSValueRef value) {
+// Null for a value String() throws for (a symbol): the call goes on with
+// "undefined" there.
+JSStringRef ArgumentString(JSContextRef context, JSValueRef value) {
   JSValueRef thrown = nullptr;
-  JSStringRef text = JSValueToStringCopy(context, value, &thrown);
-  // A value String() throws for (a symbol): the call goes on without it.
-  if (!text) return u"undefined";
-  std::u16string units(reinterpret_cast<const char16_t*>(JSStringGetCharactersPtr(text)),
-                       JSStringGetLength(text));
-  JSStringRelease(text);
-  return units;
+  return JSValueToStringCopy(context, value, &thrown);
+}
+
+constexpr char16_t kUndefined[] = u"undefined";
+
+std::size_t UnitsOf(JSStringRef text) { return text ? JSStringGetLength(text) : sizeof kUndefined / 2 - 1; }
+
+std::u16string UnitsIn(JSStringRef text) {
+  if (!text) return kUndefined;
+  return std::u16string(reinterpret_cast<const char16_t*>(JSStringGetCharactersPtr(text)), JSStringGetLength(text));
 }
 
 struct BoundName {
@@ -90,10 +100,29 @@ JSValueRef CallHost(JSContextRef context, JSObjectRef function, JSObjectRef, siz
                     const JSValueRef arguments[], JSValueRef*) {
   const auto* bound = static_cast<const BoundName*>(JSObjectGetPrivate(function));
   if (!bound) return JSValueMakeUndefined(context);
+  // Measured before any text is copied: a call over the limit goes without
+  // its texts and fails alone, where one frame too large would end the
+  // channel for every later call.
+  std::vector<JSStringRef> texts(count);
+  std::uint64_t units = 0;
+  for (size_t i = 0; i < count; ++i) {
+    texts[i] = ArgumentString(context, arguments[i]);
+    units += UnitsOf(texts[i]);
+  }
+  const bool fits = units <= kMaxCallArgumentUnits;
   FrameWriter question;
-  question.U8(static_cast<std::uint8_t>(MessageKind::Call)).U64(bound->pageId).Text(bound->name);
+  question.U8(static_cast<std::uint8_t>(fits ? MessageKind::Call : MessageKind::OversizedCall))
+      .U64(bound->pageId)
+      .Text(bound->name);
   question.U32(static_cast<std::uint32_t>(count));
-  for (size_t i = 0; i < count; ++i) question.Wide(ArgumentText(context, arguments[i]));
+  for (size_t i = 0; i < count; ++i) {
+    if (fits) question.Wide(UnitsIn(texts[i]));
+    if (texts[i]) JSStringRelease(texts[i]);
+  }
+  if (!fits) {
+    Complain(bound->name + ": " + std::to_string(units) + " UTF-16 units of arguments, over the limit of " +
+             std::to_string(kMaxCallArgumentUnits) + ": called without their texts");
+  }
 
   std::string answer;
   if (!Ask(question.bytes(), answer)) return JSValueMakeUndefined(context);

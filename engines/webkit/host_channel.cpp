@@ -111,13 +111,24 @@ bool HostChannel::Serve(Connection& connection) {
   }
   // The handler runs the host's code, which may run a modal dialog; this
   // source is not dispatched again until it returns.
-  if (!SendFrame(connection.fd, handler_(question))) return false;
+  if (!SendFrame(connection.fd, Answer(question))) return false;
   // A page's calls come in runs: the next one is answered here, still on
   // the main thread, if it comes at once.
   for (int more = 1; more < kQuestionsPerWakeUp && connection.frames.ArrivesSoon(kNextCallSpinMicros); ++more) {
-    if (!connection.frames.Receive(question) || !SendFrame(connection.fd, handler_(question))) return false;
+    if (!connection.frames.Receive(question) || !SendFrame(connection.fd, Answer(question))) return false;
   }
   return true;
+}
+
+std::string HostChannel::Answer(const std::string& question) {
+  std::string answer = handler_(question);
+  // Sent, it would end the channel for every later question.
+  if (answer.size() > kMaxFrameBytes) {
+    std::fprintf(stderr, "webview: an answer of %zu bytes, over the frames' limit: undefined instead\n",
+                 answer.size());
+    answer.assign(1, '\0');  // each question's empty answer
+  }
+  return answer;
 }
 
 }  // namespace webkit_engine

@@ -27,6 +27,8 @@ class HostChannel {
   static gboolean OnListenReady(gint fd, GIOCondition condition, gpointer self);
   static gboolean OnConnectionReady(gint fd, GIOCondition condition, gpointer connection);
   bool Serve(Connection& connection);
+  // The handler's answer, or the empty answer in place of one too large to send.
+  std::string Answer(const std::string& question);
 
   QuestionHandler handler_;
   int listenFd_ = -1;

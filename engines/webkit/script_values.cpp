@@ -48,12 +48,18 @@ void WriteResult(const jsExecStateObject& state, jsValue result, FrameWriter& an
 
 }  // namespace
 
-std::string AnswerCall(FrameReader& reader) {
+std::string AnswerCall(FrameReader& reader, bool textless) {
   const wkeWebViewObject* view = FindPage(reader.U64());
   const std::string name = reader.Text();
   jsExecStateObject state;
   const std::uint32_t count = reader.U32();
-  for (std::uint32_t i = 0; i < count && reader.ok(); ++i) state.args.push_back(reader.Wide());
+  state.textless = textless;
+  if (textless) {
+    // Counted, but no text: a count cannot ask for more than the frame held.
+    if (reader.ok() && count <= kMaxFrameBytes) state.args.resize(count);
+  } else {
+    for (std::uint32_t i = 0; i < count && reader.ok(); ++i) state.args.push_back(reader.Wide());
+  }
   FrameWriter answer;
   const Binding* binding = nullptr;
   for (const Binding& each : State().bindings) {
@@ -74,6 +80,11 @@ std::string AnswerCall(FrameReader& reader) {
   ReleaseLent();
   WriteResult(state, result, answer);
   return answer.bytes();
+}
+
+bool IsTextless(jsExecState es, jsValue value) {
+  return es && es->textless && TagOf(value) == Tag::Argument && SerialOf(value) == (es->serial & 0xffffffu) &&
+         LowOf(value) < es->args.size();
 }
 
 std::u16string TextOf(jsExecState es, jsValue value) {

@@ -28,7 +28,12 @@ inline std::uint32_t SerialOf(jsValue value) {
 // The value's text: "undefined" for a value of another call or none.
 std::u16string TextOf(jsExecState es, jsValue value);
 
-// Runs the bound function a Call question names; the answer frame.
-std::string AnswerCall(FrameReader& reader);
+// Runs the bound function a Call question names; the answer frame. An
+// OversizedCall's (`textless`) arguments are counted but have no text.
+std::string AnswerCall(FrameReader& reader, bool textless = false);
+
+// An argument of an oversized call: jsToString and jsToStringW give no
+// text for it, and the host's function answers its failure value.
+bool IsTextless(jsExecState es, jsValue value);
 
 }  // namespace webkit_engine

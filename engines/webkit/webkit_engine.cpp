@@ -146,6 +146,8 @@ std::string AnswerQuestion(const std::string& question) {
         return AnswerBindings(reader);
       case MessageKind::Call:
         return AnswerCall(reader);
+      case MessageKind::OversizedCall:
+        return AnswerCall(reader, true);
       case MessageKind::Request:
         return AnswerRequest(reader);
       case MessageKind::Hello:
@@ -518,12 +520,14 @@ jsValue WKE_CALL jsArg(jsExecState es, int index) {
 
 const char* WKE_CALL jsToString(jsExecState es, jsValue value) {
   return EngineCall("jsToString", [&]() -> const char* {
+    if (webkit_engine::IsTextless(es, value)) return nullptr;
     return State().lent.LendNarrow(platform::Utf16ToUtf8(webkit_engine::TextOf(es, value)));
   });
 }
 
 const wkeWChar* WKE_CALL jsToStringW(jsExecState es, jsValue value) {
   return EngineCall("jsToStringW", [&]() -> const wkeWChar* {
+    if (webkit_engine::IsTextless(es, value)) return nullptr;
     return State().lent.LendWide(webkit_engine::TextOf(es, value));
   });
 }

@@ -13,6 +13,11 @@ namespace webkit_engine {
 // Only trusted peers talk on the socket, but a frame this large is a fault.
 constexpr std::uint32_t kMaxFrameBytes = 256u * 1024u * 1024u;
 
+// A call's arguments together, in UTF-16 units (64 MiB): a call over it is
+// sent without its texts (OversizedCall), so that it fails alone, with its
+// function's failure value, and the channel stays.
+constexpr std::uint64_t kMaxCallArgumentUnits = 32u * 1024u * 1024u;
+
 // The package scheme: file:///X answered by the host is loaded as
 // vorlixpkg:///X, so relative addresses inside it keep their folders.
 constexpr char kPackageScheme[] = "vorlixpkg";
@@ -22,6 +27,7 @@ enum class MessageKind : std::uint8_t {
   Bindings = 2,  // page id -> names and declared counts
   Call = 3,      // page id, name, argument texts -> result
   Request = 4,   // page id, URL -> verdict
+  OversizedCall = 5,  // page id, name, argument count -> result (the texts could not come)
 };
 
 enum class ResultKind : std::uint8_t { Undefined = 0, Null = 1, Boolean = 2, Number = 3, String = 4 };

@@ -195,6 +195,41 @@ INSTANTIATE_TEST_SUITE_P(
         ThrowCase{"ExportCsv", "exportCsv", {u"out.csv"}, "jsToStringW", Bool(false)}),
     [](const testing::TestParamInfo<ThrowCase>& param) { return param.param.label; });
 
+class ArgumentWithoutText : public test::ScriptFunctionTest, public testing::WithParamInterface<ThrowCase> {};
+
+// An argument the engine has no text for (one too large to carry) fails
+// the call with its failure value: read as an empty text, a where-text
+// would have reached every row.
+TEST_P(ArgumentWithoutText, GivesTheFailureValueAndTouchesNothing) {
+  const ThrowCase& c = GetParam();
+  userDb.execCommand("insert into records(category) values(1)");
+  engine_.noTextOnce = c.throwingEntryPoint;
+  OutputCapture capture;
+  EXPECT_EQ(Call(c.name, c.args), c.expected);
+  EXPECT_EQ(engine_.noTextOnce, "") << "every text was there";
+  EXPECT_EQ(userDb.execInt("select count(*) from records where category=1"), 1);
+  EXPECT_EQ(userDb.execInt("select count(*) from records"), 1);
+  EXPECT_TRUE(OtherFiles().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ArgumentWithoutText,
+    testing::Values(
+        ThrowCase{"SelectFile", "jsSelectFile", {u"txt", u"/"}, "jsToStringW", Null()},
+        ThrowCase{"GetSaveFile", "jsGetSaveFile", {u"txt"}, "jsToString", Null()},
+        ThrowCase{"OpenUrl", "jsOpenUrl", {u"https://example.org/"}, "jsToStringW", Bool(false)},
+        ThrowCase{"SetJson", "jsSetJson", {u"{}"}, "jsToStringW", Null()},
+        ThrowCase{"TableQuery", "jsTableQuery", {u"records", u"id", u"id>0"}, "jsToStringW", Str(u"[]")},
+        ThrowCase{"TableGetOne", "jsTableGetOne", {u"records", u"id"}, "jsToString", Str(u"{}")},
+        ThrowCase{"TableCount", "jsTableCount", {u"records", u"id>0"}, "jsToStringW", Int(-1)},
+        ThrowCase{"TableInsert", "jsTableInsert", {u"records", u"{\"category\":2}"}, "jsToStringW", Bool(false)},
+        ThrowCase{"TableUpdate", "jsTableUpdate", {u"records", u"{\"category\":2}", u"id=0"}, "jsToStringW",
+                  Bool(false)},
+        ThrowCase{"TableDelete", "jsTableDelete", {u"records", u"id=0"}, "jsToStringW", Bool(false)},
+        ThrowCase{"TableDeleteTable", "jsTableDelete", {u"records", u"id=0"}, "jsToString", Bool(false)},
+        ThrowCase{"ExportCsv", "exportCsv", {u"out.csv"}, "jsToStringW", Bool(false)}),
+    [](const testing::TestParamInfo<ThrowCase>& param) { return param.param.label; });
+
 TEST_F(RegistrationTest, DialogAndShellFailuresEndInTheHandlerToo) {
   ui_.fail = true;
   EXPECT_EQ(Call("jsSelectDir"), Null());

@@ -190,6 +190,7 @@ const char* WKE_CALL FakeEngine::ToString(jsExecState es, jsValue handle) {
   engine.CheckState(es);
   engine.EndLoan();
   engine.MaybeThrow("jsToString");
+  if (engine.NoText("jsToString")) return nullptr;
   const int index = engine.ArgIndexOf(handle);
   if (index >= 0) engine.reads.push_back({index, ArgForm::Narrow});
   const std::string text = NarrowText(engine.Value(handle));
@@ -204,6 +205,7 @@ const wkeWChar* WKE_CALL FakeEngine::ToStringW(jsExecState es, jsValue handle) {
   engine.CheckState(es);
   engine.EndLoan();
   engine.MaybeThrow("jsToStringW");
+  if (engine.NoText("jsToStringW")) return nullptr;
   const int index = engine.ArgIndexOf(handle);
   if (index >= 0) engine.reads.push_back({index, ArgForm::Wide});
   const ScriptValue& value = engine.Value(handle);

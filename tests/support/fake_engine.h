@@ -70,6 +70,15 @@ class FakeEngine {
   // The named entry point throws at its next call, standing in for any
   // failure inside a handler (running out of memory, above all).
   std::string throwOnce;
+  // jsToString or jsToStringW gives no text at its next call, as an engine
+  // does for an argument it could not carry.
+  std::string noTextOnce;
+
+  bool NoText(const char* entryPoint) {
+    if (noTextOnce != entryPoint) return false;
+    noTextOnce.clear();
+    return true;
+  }
 
   // Engine entry points.
   static void WKE_CALL BindFunction(const char* name, jsNativeFunction function, unsigned argCount);

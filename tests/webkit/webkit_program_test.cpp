@@ -18,6 +18,7 @@
 #include <string>
 
 #include "bridge/text_conversion.h"
+#include "engines/webkit/wire.h"
 
 namespace vorlix::test {
 namespace {
@@ -333,6 +334,41 @@ const char kCallsScript[] = R"JS(
   record('done', true);
 })();
 )JS";
+
+// A call whose arguments pass the limit of one call (kMaxCallArgumentUnits)
+// fails alone, with its function's failure value: the calls after it, the
+// insert above all, are answered and stored.
+TEST(WebkitProgram, AnOversizedCallFailsAloneAndLaterCallsWork) {
+  const std::string units = std::to_string(webkit_engine::kMaxCallArgumentUnits + 1);
+  WebkitProgram program(PageFiles("<p>huge</p><script>(function () {"
+                                  "  var huge = 'x'.repeat(" + units + ");"
+                                  "  var results = [];"
+                                  "  function call(label, value) {"
+                                  "    results.push([label, {type: value === null ? 'null' : typeof value,"
+                                  "                          value: value === undefined ? null : value}]);"
+                                  "  }"
+                                  "  call('count', jsTableCount('records', \"typedesc='\" + huge + \"'\"));"
+                                  "  call('insert', jsTableInsert('records', JSON.stringify({typedesc: huge})));"
+                                  "  call('version', getVersion(huge));"
+                                  "  huge = null;"
+                                  "  call('insert after', jsTableInsert('records', JSON.stringify({typedesc: 'after'})));"
+                                  "  call('count after', jsTableCount('records', \"typedesc='after'\"));"
+                                  "  results.forEach(function (r) { record(r[0], r[1]); });"
+                                  "  record('done', true);"
+                                  "})();</script>"));
+  program.Start();
+  ASSERT_TRUE(program.WaitForRecord("done")) << program.Stderr();
+  std::map<std::string, Json::Value> rows = RecordsByName(program.Records());
+  const std::pair<const char*, Json::Value> expected[] = {
+      {"count", -1}, {"insert", false}, {"insert after", true}, {"count after", 1}};
+  for (const auto& [label, value] : expected) EXPECT_EQ(rows[label]["value"], value) << label;
+  // A function that reads no argument answers as ever.
+  EXPECT_EQ(rows["version"]["type"].asString(), "string");
+  EXPECT_TRUE(rows.count("after")) << "the insert after it was not stored";
+  EXPECT_NE(program.Stderr().find("over the limit of " + std::to_string(webkit_engine::kMaxCallArgumentUnits)),
+            std::string::npos)
+      << program.Stderr();
+}
 
 TEST(WebkitProgram, ScriptsCallTheTwentyFunctions) {
   WebkitProgram program(PageFiles("<p>calls</p><script>" + std::string(kCallsScript) + "</script>"));
