@@ -66,7 +66,9 @@ bool OpenProgramDatabase(const std::u16string& programDir) {
     RecordDatabaseError("open database error:", SQLite3Exception(SQLite3Exception::kLayerError, file.reason.c_str()));
     return false;
   }
-  return OpenUserDatabaseAt(file.path);
+  if (!OpenUserDatabaseAt(file.path)) return false;
+  if (!file.moved.empty()) dbElsewhere = {file.path, file.moved};
+  return true;
 }
 
 bool ShowDatabaseErrorUnless(bool opened) {

@@ -8,7 +8,9 @@
 #include "bridge/script_handlers.h"
 #include "bridge/text_conversion.h"
 #include "db/table_operations.h"
+#include "db/user_database.h"
 #include "platform/platform.h"
+#include "platform/utf.h"
 
 namespace vorlix {
 
@@ -32,6 +34,12 @@ jsValue getSysInfo(jsExecState es) {
   Json::Value record;
   record["logName"] = AccountNameText();
   record["hostName"] = hostName;
+  // The history is not in the portable program folder: the page says where
+  // it is and why.
+  if (!dbElsewhere.path.empty()) {
+    record["dataFile"] = WideToNarrow(platform::Utf8ToUtf16(dbElsewhere.path), platform::kAnsiCodePage);
+    record["dataWhy"] = dbElsewhere.why;
+  }
   return ScriptString(es, JsonToWideText(record));
 }
 

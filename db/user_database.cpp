@@ -13,6 +13,7 @@ SQLite3DB userDb;
 const std::string dbFileName = "userdata.db";
 const std::string dbPassphrase = VORLIX_DB_PASSPHRASE_VALUE;
 std::string lastDbError;
+DatabaseElsewhere dbElsewhere;
 
 namespace {
 

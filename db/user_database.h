@@ -14,6 +14,16 @@ extern const std::string dbFileName;
 extern const std::string dbPassphrase;
 extern std::string lastDbError;
 
+// When a portable program folder could not keep the history (see
+// platform::UserDataFile::moved): the file opened instead, as the C runtime
+// takes it, and why ("file" or "folder"); empty otherwise. The page says so
+// in its window (getSysInfo), where a line on standard output is never seen.
+struct DatabaseElsewhere {
+  std::string path;
+  std::string why;
+};
+extern DatabaseElsewhere dbElsewhere;
+
 // Opens or creates userdata.db in the current folder with the configs and
 // records tables and the program's own keystats, questions and settings
 // tables (and their indexes), and writes the running account's name into

@@ -63,10 +63,14 @@ std::string OpenFileLocation(std::FILE* file, const std::string& openedAs);
 // Windows. Otherwise, on Linux, `path` is the file in the user's own data
 // folder ($XDG_DATA_HOME/vorlix, made when missing), as the C runtime takes
 // it (the bytes of the home folder's name kept), and `reason` says why; both
-// `reason` and no `path`: it can lie nowhere (no home folder).
+// `reason` and no `path`: it can lie nowhere (no home folder). `moved`,
+// for a portable folder only: why the history is not where it was, "file"
+// (the folder's userdata.db cannot be written by this user) or "folder"
+// (the folder cannot be written); empty for an installed copy.
 struct UserDataFile {
   std::string path;
   std::string reason;
+  std::string moved;
 };
 UserDataFile UserDataFileFor(const std::u16string& programDir, const std::string& fileName);
 

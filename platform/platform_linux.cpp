@@ -327,6 +327,7 @@ UserDataFile UserDataFileFor(const std::u16string& programDir, const std::string
   const std::string beside = program + "/" + fileName;
   const bool installed = InstalledByPackage(program);
   std::string reason;
+  std::string moved;
   if (installed) {
     // Whoever runs it, root too: one sudo must not lock every other user out.
     reason = "installed by the package: each user's data lies in that user's own folder";
@@ -335,17 +336,19 @@ UserDataFile UserDataFileFor(const std::u16string& programDir, const std::string
     // its journal beside it).
     if (access(beside.c_str(), W_OK) == 0 && access(program.c_str(), W_OK) == 0) return {};
     reason = "the program folder's " + fileName + " cannot be written by this user";
+    moved = "file";
   } else if (access(program.c_str(), W_OK) == 0) {
     return {};
   } else {
     reason = "the program folder cannot be written";
+    moved = "folder";
   }
   // Only an installed copy goes without its folder when the user's own
   // cannot be used; a portable one shows the program folder's error.
   const std::string base = XdgBaseFolder("XDG_DATA_HOME", "/.local/share");
-  if (base.empty()) return installed ? UserDataFile{"", reason + ", and this user has no home folder"} : UserDataFile{};
+  if (base.empty()) return installed ? UserDataFile{"", reason + ", and this user has no home folder", ""} : UserDataFile{};
   if (!MakeFolders(base + "/vorlix") && !installed) return {};
-  return {base + "/vorlix/" + fileName, reason};
+  return {base + "/vorlix/" + fileName, reason, moved};
 }
 
 void RecordProgramDirectory(const std::u16string&) {}

@@ -76,6 +76,10 @@ struct DataFileCase {
   friend void PrintTo(const DataFileCase& c, std::ostream* os) { *os << c.label; }
 };
 
+const char kInstalled[] = "installed by the package";
+const char kFolderReadOnly[] = "the program folder cannot be written";
+const char kFileReadOnly[] = "the program folder's userdata.db cannot be written by this user";
+
 class UserDataFileTest : public testing::TestWithParam<DataFileCase> {};
 
 TEST_P(UserDataFileTest, InstalledInTheUsersOwnPortableBesideTheProgramWhileItCanBeWritten) {
@@ -115,6 +119,9 @@ TEST_P(UserDataFileTest, InstalledInTheUsersOwnPortableBesideTheProgramWhileItCa
   EXPECT_EQ(file.path, folder.empty() ? "" : (folder / "userdata.db").string());
   EXPECT_EQ(file.reason.rfind(c.reason, 0), 0u) << file.reason;
   EXPECT_EQ(file.reason.empty(), std::string(c.reason).empty()) << file.reason;
+  // Only a portable folder's history that went elsewhere is the page's to tell.
+  const std::string reason = c.reason;
+  EXPECT_EQ(file.moved, reason == kFileReadOnly ? "file" : reason == kFolderReadOnly ? "folder" : "");
   if (!folder.empty() && std::string(c.expected) != "no-such") {
     // Made for the user alone; nothing is copied there.
     struct stat info {};
@@ -125,9 +132,6 @@ TEST_P(UserDataFileTest, InstalledInTheUsersOwnPortableBesideTheProgramWhileItCa
   EXPECT_EQ(fs::exists(program / "userdata.db"), c.database != Database::None) << "the program folder changed";
 }
 
-const char kInstalled[] = "installed by the package";
-const char kFolderReadOnly[] = "the program folder cannot be written";
-const char kFileReadOnly[] = "the program folder's userdata.db cannot be written by this user";
 
 INSTANTIATE_TEST_SUITE_P(
     Layouts, UserDataFileTest,

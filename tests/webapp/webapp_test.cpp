@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 
 #include "bridge/text_conversion.h"
 #include "db/user_database.h"
+#include "tests/support/file_system_faults.h"
 #include "tests/support/sqlcipher_shell.h"
 #include "tests/webapp/webapp_program.h"
 #include "tests/support/webkit_program.h"
@@ -28,6 +30,7 @@ const char* const kTitle = kWebappTitle;
 constexpr std::uint32_t kBlue = 0x3b6fb6;      // title, rules, the drill's card border
 constexpr std::uint32_t kSelected = 0xd6e4f5;  // the selected history row
 constexpr std::uint32_t kErrorBar = 0xc0392b;  // the per-digit chart's bars
+constexpr std::uint32_t kNotice = 0xfff3cd;    // the home screen's notice of where the history is
 
 TEST(WebappDrill, TypedCustomNumbersAreStoredAndShown) {
   WebappProgram program;
@@ -145,6 +148,41 @@ TEST(WebappDrill, TypedCustomNumbersAreStoredAndShown) {
 }
 
 // Voucher amounts: each card headed with the voucher name, counted in piaonum.
+// A portable folder whose userdata.db this user cannot write: the home
+// screen says which file holds the history now and why (in a pale band);
+// with the file writable there is no notice.
+TEST(WebappHome, SaysWhereTheHistoryIsWhenTheProgramFoldersFileCannotBeWritten) {
+  TempDir home;
+  for (const bool unwritable : {true, false}) {
+    SCOPED_TRACE(unwritable ? "unwritable" : "writable");
+    WebappProgram program;
+    program.SetEnvironment("HOME", home.path().string());
+    bool ok = false;
+    SqlcipherShell(program.path("userdata.db"), dbPassphrase, "create table kept(x);\n", &ok);
+    ASSERT_TRUE(ok);
+    std::unique_ptr<ImmutableFile> readOnly;
+    if (unwritable) {
+      readOnly = std::make_unique<ImmutableFile>(program.path("userdata.db"));
+      if (!readOnly->failure().empty()) GTEST_SKIP() << readOnly->failure();
+    }
+    const Started started = StartWithWindow(program);
+    ASSERT_NE(started.id, 0u) << program.Stderr();
+    std::size_t noticed = 0;
+    // The menu drawn (its title in blue), then the notice's pale band, or none.
+    ASSERT_TRUE(WaitForScreen(program, started.window, "", [&](const Screenshot& shot) {
+      noticed = CountColour(shot, started.window, kNotice);
+      return CountColour(shot, started.window, kBlue) > 2000 && (!unwritable || noticed > 3000);
+    })) << program.Stderr();
+    if (unwritable) {
+      SaveScreenshot("history-elsewhere");
+      const std::string db = home.file(".local/share/vorlix/userdata.db");
+      EXPECT_TRUE(fs::exists(db));
+    } else {
+      EXPECT_EQ(noticed, 0u);
+    }
+  }
+}
+
 TEST(WebappVoucher, EveryVoucherIsCounted) {
   WebappProgram program;
   program.Start();

@@ -77,7 +77,18 @@ Screens.menu = (function () {
     App.text('homeLevel', level);
   }
 
+  // The host could not keep the history in its program folder: where it is
+  // now and why, in the window, where the host's own line is never seen.
+  function notice() {
+    var info = Host.sysInfo();
+    var box = App.$('homeNotice');
+    var key = {file: 'home.dataFile', folder: 'home.dataFolder'}[info.dataWhy];
+    box.hidden = !(key && info.dataFile);
+    box.textContent = box.hidden ? '' : T(key, {path: info.dataFile});
+  }
+
   function home() {
+    notice();
     var today = new Date();
     var q = Progress.todaySelect(today);
     var t = Progress.readToday(Host.getOne('records', q.columns, q.where));

@@ -190,6 +190,8 @@
   'about.keys': 'Enter or 9 opens the help; Ctrl+Shift+I or F12 opens the developer tools.',
   'export.keys': '1 saves as a file, 2 exports into a chosen folder (named by the time), Esc goes back.',
   'home.none': 'no runs yet',
+  'home.dataFile': "The program folder's userdata.db cannot be written: the history shown and saved here is the one in {path}; the earlier runs stay in the program folder's file.",
+  'home.dataFolder': 'The program folder cannot be written: the practice history is kept in {path}.',
   'home.lastFlip': '{kind}: {right} right',
   'home.lastRun': '{kind}: {speed} chars/min, {rate}% accurate',
   'home.reached': 'targets reached ({speed} chars/min, {rate}%)',

@@ -191,6 +191,8 @@
   'about.keys': 'Enter 或 9 打开帮助文档；Ctrl+Shift+I 或 F12 打开开发者工具。',
   'export.keys': '1 另存为文件，2 导出到所选文件夹（文件名按时间生成），Esc 返回。',
   'home.none': '还没有练习记录',
+  'home.dataFile': '程序目录中的 userdata.db 无法写入：这里显示并保存的是 {path} 中的练习记录，原来的记录仍在程序目录的文件中。',
+  'home.dataFolder': '程序目录无法写入：练习记录保存在 {path}。',
   'home.lastFlip': '{kind}：答对 {right} 题',
   'home.lastRun': '{kind}：{speed} 字/分，正确率 {rate}%',
   'home.reached': '达到目标（{speed} 字/分、{rate}%）',
