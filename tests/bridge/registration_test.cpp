@@ -227,7 +227,8 @@ INSTANTIATE_TEST_SUITE_P(
                   Bool(false)},
         ThrowCase{"TableDelete", "jsTableDelete", {u"records", u"id=0"}, "jsToStringW", Bool(false)},
         ThrowCase{"TableDeleteTable", "jsTableDelete", {u"records", u"id=0"}, "jsToString", Bool(false)},
-        ThrowCase{"ExportCsv", "exportCsv", {u"out.csv"}, "jsToStringW", Bool(false)}),
+        ThrowCase{"ExportCsv", "exportCsv", {u"out.csv"}, "jsToStringW", Bool(false)},
+        ThrowCase{"TableBatch", "jsTableBatch", {u"[{\"delete\":\"records\"}]"}, "jsToStringW", Int(-1)}),
     [](const testing::TestParamInfo<ThrowCase>& param) { return param.param.label; });
 
 TEST_F(RegistrationTest, DialogAndShellFailuresEndInTheHandlerToo) {

@@ -255,6 +255,8 @@ TEST_F(UserDatabaseTest, OddObjectsUnderTheTablesNames) {
        "questions: the file holds a view of that name: what needs the table is unavailable\n", true},
       {"keystats an index", "create table other(record_id); create index KeyStats on other(record_id)", "keystats",
        "keystats: the file holds an index of that name: what needs the table is unavailable\n", true},
+      {"settings a view", "create view settings as select 'lang' as name", "settings",
+       "settings: the file holds a view of that name: what needs the table is unavailable\n", true},
       {"keystats a table of other columns", "create table keystats(x)", "keystats", "", true},
       {"records a view", "create view records as select 1 as id", "records", "", false},
       {"configs a view", "create view configs as select 'a' as user_name", "configs", "", false},
