@@ -53,6 +53,9 @@ const Registration kFunctions[] = {
     {"getNumErrCount", Guarded<getNumErrCount, EmptyObjectResult>, 0},
     {"exportCsv", Guarded<exportCsv, FalseResult>, 1},
     {"jsTableBatch", Guarded<jsTableBatch, MinusOneResult>, 1},
+    {"jsReadTextFile", Guarded<jsReadTextFile, NullResult>, 1},
+    {"jsWriteTextFile", Guarded<jsWriteTextFile, FalseResult>, 3},
+    {"jsListFiles", Guarded<jsListFiles, NullResult>, 2},
 };
 
 }  // namespace

@@ -1,4 +1,5 @@
-// The twenty native functions the page application calls.
+// The native functions the page application calls: the twenty of the
+// history and settings, and the text files of a class's exams.
 #pragma once
 
 namespace vorlix {

@@ -45,4 +45,9 @@ jsValue getSysInfo(jsExecState es);
 jsValue getNumErrCount(jsExecState es);
 jsValue exportCsv(jsExecState es);
 
+// Text files at paths the page's dialogs gave it (text_files.cpp).
+jsValue jsReadTextFile(jsExecState es);
+jsValue jsWriteTextFile(jsExecState es);
+jsValue jsListFiles(jsExecState es);
+
 }  // namespace vorlix

@@ -53,6 +53,12 @@ bool FileExists(const std::u16string& path);
 // same bytes on Windows; UTF-8 on Linux).
 std::string NativePathFromNarrow(const std::string& narrowPath);
 
+// The names of the plain files (no folders) directly in `folder` (the C
+// runtime's form, as NativePathFromNarrow gives it), as UTF-16, in no set
+// order; a name the system cannot give as exact UTF-16 is left out. False
+// when the folder cannot be read.
+bool ListFolderFiles(const std::string& folder, std::vector<std::u16string>& names);
+
 // Where the open `file`, opened as `openedAs`, lies now, in the same form:
 // on Linux its folder may have been moved since; empty when it has been
 // removed. Windows moves no folder that holds an open file: `openedAs`.

@@ -1,6 +1,7 @@
 // Linux side of the platform layer. The ANSI code page is fixed to 936
 // through glibc's iconv, so narrow text and database files hold the same
 // bytes as on the Windows target.
+#include <dirent.h>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <iconv.h>
@@ -308,6 +309,25 @@ bool FileExists(const std::u16string& path) {
 }
 
 std::string NativePathFromNarrow(const std::string& narrowPath) { return Utf16ToUtf8(NarrowToWide(narrowPath)); }
+
+bool ListFolderFiles(const std::string& folder, std::vector<std::u16string>& names) {
+  std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(folder.c_str()), closedir);
+  if (!dir) return false;
+  const int fd = dirfd(dir.get());
+  errno = 0;
+  while (const dirent* entry = readdir(dir.get())) {
+    struct stat info {};
+    // A link to a file is a file, as opening it would find.
+    if (fstatat(fd, entry->d_name, &info, 0) == 0 && S_ISREG(info.st_mode)) {
+      const std::string name = entry->d_name;
+      std::u16string wide = Utf8ToUtf16(name);
+      std::string back;
+      if (ExactUtf8(wide, back) && back == name) names.push_back(std::move(wide));
+    }
+    errno = 0;
+  }
+  return errno == 0;
+}
 
 std::string OpenFileLocation(std::FILE* file, const std::string& openedAs) {
   const int fd = fileno(file);

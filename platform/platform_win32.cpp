@@ -198,6 +198,24 @@ bool FileExists(const std::u16string& path) { return PathFileExistsW(Wide(path))
 
 std::string NativePathFromNarrow(const std::string& narrowPath) { return narrowPath; }
 
+bool ListFolderFiles(const std::string& folder, std::vector<std::u16string>& names) {
+  std::u16string pattern = NarrowToWide(folder);
+  if (pattern.empty()) return false;
+  if (pattern.back() != u'\\' && pattern.back() != u'/') pattern += u'\\';
+  pattern += u'*';
+  WIN32_FIND_DATAW found{};
+  const HANDLE search = FindFirstFileW(Wide(pattern), &found);
+  if (search == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_FILE_NOT_FOUND;  // a drive with no entry
+  do {
+    if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+      names.push_back(FromBuffer(found.cFileName, sizeof found.cFileName / sizeof found.cFileName[0]));
+    }
+  } while (FindNextFileW(search, &found));
+  const bool complete = GetLastError() == ERROR_NO_MORE_FILES;
+  FindClose(search);
+  return complete;
+}
+
 std::string OpenFileLocation(std::FILE*, const std::string& openedAs) { return openedAs; }
 
 // The program runs elevated, so its folder can be written also when it is

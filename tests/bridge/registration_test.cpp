@@ -1,4 +1,4 @@
-// Registration of the twenty functions, and the conventions every handler
+// Registration of the script functions, and the conventions every handler
 // keeps: argument counts, argument forms, and no exception into the engine.
 #include <gtest/gtest.h>
 
@@ -22,13 +22,14 @@ using test::Str;
 
 using RegistrationTest = test::ScriptFunctionTest;
 
-TEST_F(RegistrationTest, TwentyFunctionsInOrderWithTheirDeclaredCounts) {
+TEST_F(RegistrationTest, FunctionsInOrderWithTheirDeclaredCounts) {
   const std::vector<std::pair<std::string, unsigned>> expected = {
       {"jsIsDebug", 0},     {"jsDevTools", 1},    {"jsSelectDir", 0},    {"jsSelectFile", 2},
       {"jsGetSaveFile", 2}, {"jsOpenUrl", 1},     {"jsGetJson", 1},      {"jsSetJson", 1},
       {"jsTableQuery", 4},  {"jsTableGetOne", 3}, {"jsTableCount", 2},   {"jsTableInsert", 2},
       {"jsTableUpdate", 3}, {"jsTableDelete", 2}, {"getConfig", 0},      {"getVersion", 0},
       {"getSysInfo", 0},    {"getNumErrCount", 0}, {"exportCsv", 1},     {"jsTableBatch", 1},
+      {"jsReadTextFile", 1}, {"jsWriteTextFile", 3}, {"jsListFiles", 2},
   };
   const auto& bound = engine_.bindings();
   ASSERT_EQ(bound.size(), expected.size());
@@ -88,7 +89,12 @@ INSTANTIATE_TEST_SUITE_P(
                     TooFewCase{"UpdateWithTableAlone", "jsTableUpdate", {u"configs"}, Bool(false)},
                     TooFewCase{"DeleteWithout", "jsTableDelete", {}, Bool(false)},
                     TooFewCase{"ExportWithout", "exportCsv", {}, Bool(false)},
-                    TooFewCase{"BatchWithout", "jsTableBatch", {}, Int(-1)}),
+                    TooFewCase{"BatchWithout", "jsTableBatch", {}, Int(-1)},
+                    TooFewCase{"ReadTextWithout", "jsReadTextFile", {}, Null()},
+                    TooFewCase{"WriteTextWithout", "jsWriteTextFile", {}, Bool(false)},
+                    TooFewCase{"WriteTextWithPathAlone", "jsWriteTextFile", {u"out.txt"}, Bool(false)},
+                    TooFewCase{"ListWithout", "jsListFiles", {}, Null()},
+                    TooFewCase{"ListWithFolderAlone", "jsListFiles", {u"."}, Null()}),
     [](const testing::TestParamInfo<TooFewCase>& param) { return param.param.label; });
 
 struct FormCase {
@@ -128,6 +134,9 @@ INSTANTIATE_TEST_SUITE_P(
         FormCase{"TableDelete", "jsTableDelete", {u"records", u"id>0", u"x"}, {Key(0), Wide(1)}},
         FormCase{"ExportCsv", "exportCsv", {u"out.csv", u"x"}, {Wide(0)}},
         FormCase{"TableBatch", "jsTableBatch", {u"[{\"delete\":\"records\"}]", u"x"}, {Wide(0)}},
+        FormCase{"ReadTextFile", "jsReadTextFile", {u"in.txt", u"x"}, {Wide(0)}},
+        FormCase{"WriteTextFile", "jsWriteTextFile", {u"out.txt", u"text", u"ansi", u"x"}, {Wide(0), Wide(1), Key(2)}},
+        FormCase{"ListFiles", "jsListFiles", {u".", u"txt", u"x"}, {Wide(0), Key(1)}},
         FormCase{"IsDebugReadsNone", "jsIsDebug", {u"x"}, {}},
         FormCase{"DevToolsReadsNone", "jsDevTools", {u"x"}, {}},
         FormCase{"SelectDirReadsNone", "jsSelectDir", {u"x"}, {}},
@@ -192,7 +201,10 @@ INSTANTIATE_TEST_SUITE_P(
         ThrowCase{"GetVersion", "getVersion", {}, "jsStringW", Null()},
         ThrowCase{"GetSysInfo", "getSysInfo", {}, "jsStringW", Null()},
         ThrowCase{"GetNumErrCount", "getNumErrCount", {}, "jsStringW", Str(u"{}")},
-        ThrowCase{"ExportCsv", "exportCsv", {u"out.csv"}, "jsToStringW", Bool(false)}),
+        ThrowCase{"ExportCsv", "exportCsv", {u"out.csv"}, "jsToStringW", Bool(false)},
+        ThrowCase{"ReadTextFile", "jsReadTextFile", {u"in.txt"}, "jsToStringW", Null()},
+        ThrowCase{"WriteTextFile", "jsWriteTextFile", {u"out.txt", u"text"}, "jsToStringW", Bool(false)},
+        ThrowCase{"ListFiles", "jsListFiles", {u".", u"txt"}, "jsStringW", Null()}),
     [](const testing::TestParamInfo<ThrowCase>& param) { return param.param.label; });
 
 class ArgumentWithoutText : public test::ScriptFunctionTest, public testing::WithParamInterface<ThrowCase> {};

@@ -53,8 +53,10 @@ TEST(Program, StartsInOrderAndServesTheRedirectFromThePackage) {
   const char* const names[] = {"jsIsDebug",     "jsDevTools",   "jsSelectDir",    "jsSelectFile", "jsGetSaveFile",
                                "jsOpenUrl",     "jsGetJson",    "jsSetJson",      "jsTableQuery", "jsTableGetOne",
                                "jsTableCount",  "jsTableInsert", "jsTableUpdate", "jsTableDelete", "getConfig",
-                               "getVersion",    "getSysInfo",   "getNumErrCount", "exportCsv",    "jsTableBatch"};
-  const int declared[] = {0, 1, 0, 2, 2, 1, 1, 1, 4, 3, 2, 2, 3, 2, 0, 0, 0, 0, 1, 1};
+                               "getVersion",    "getSysInfo",   "getNumErrCount", "exportCsv",    "jsTableBatch",
+                               "jsReadTextFile", "jsWriteTextFile", "jsListFiles"};
+  const int declared[] = {0, 1, 0, 2, 2, 1, 1, 1, 4, 3, 2, 2, 3, 2, 0, 0, 0, 0, 1, 1, 1, 3, 2};
+  static_assert(std::size(names) == std::size(declared));
   const std::vector<Json::Value> binds = run.Events("bind");
   ASSERT_EQ(binds.size(), std::size(names));
   for (std::size_t i = 0; i < std::size(names); ++i) {

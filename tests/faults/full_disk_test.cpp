@@ -1,7 +1,8 @@
-// A disk that fills up under the CSV export or the user database: the call
-// gives its failure value, what was there before (an earlier export at that
-// path, the history) stays as it was, nothing is left behind, and once
-// there is room again the same call succeeds.
+// A disk that fills up under the CSV export, a text file or the user
+// database: the call gives its failure value, what was there before (an
+// earlier export or file at that path, the history) stays as it was,
+// nothing is left behind, and once there is room again the same call
+// succeeds.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -168,6 +169,34 @@ TEST_P(FullDiskExport, FailsKeepsTheEarlierExportAndWorksOnceThereIsRoom) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Disks, FullDiskExport, testing::ValuesIn(kDisks), DiskName);
+
+// A result file or a class's table written through jsWriteTextFile: the
+// same replace as the export's, so the same outcome.
+using FullDiskTextFile = FullDiskExport;
+
+TEST_P(FullDiskTextFile, FailsKeepsTheEarlierFileAndWorksOnceThereIsRoom) {
+  const std::unique_ptr<FullDisk> disk = GetParam().make(dir_.path());
+  if (!disk->failure().empty()) GTEST_SKIP() << "no such disk here: " << disk->failure();
+  const fs::path target = disk->folder() / "2027A-7.vxresult";
+  ASSERT_EQ(CallCaptured("jsWriteTextFile", {ScriptPath(target), u"{\"earlier\":1}"}), Bool(true));
+  // Many times the room the full disk leaves.
+  const std::u16string large = u"{\"items\":\"" + std::u16string(200 * 1024, u'7') + u"\"}";
+
+  disk->Fill();
+  const test::ScriptValue result = CallCaptured("jsWriteTextFile", {ScriptPath(target), large});
+  const std::vector<std::string> left = test::FolderEntries(disk->folder());
+  const std::string kept = ReadFileBytes(target.string());
+  disk->Free();
+
+  EXPECT_EQ(result, Bool(false)) << "a file the disk could not take was reported written";
+  EXPECT_EQ(kept, "{\"earlier\":1}");
+  EXPECT_EQ(left, std::vector<std::string>{"2027A-7.vxresult"}) << "a temporary file was left";
+
+  EXPECT_EQ(CallCaptured("jsWriteTextFile", {ScriptPath(target), large}), Bool(true));
+  EXPECT_EQ(ReadFileBytes(target.string()).size(), large.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(Disks, FullDiskTextFile, testing::ValuesIn(kDisks), DiskName);
 
 // The program folder itself on the full disk: a practice run too large for
 // the room left is refused with the database's error, the history stays as

@@ -1,5 +1,5 @@
 // The Linux program with the WebKit engine, end to end: a page application
-// served from the package, its scripts calling the twenty functions, the
+// served from the package, its scripts calling every script function, the
 // screen, keys, size, developer tools and the program's end.
 #include "tests/support/webkit_program.h"
 
@@ -329,6 +329,10 @@ const char kCallsScript[] = R"JS(
   call('jsSelectDir', function () { return jsSelectDir(); });
   call('jsSelectFile', function () { return jsSelectFile('txt', folder); });
   call('jsGetSaveFile', function () { return jsGetSaveFile('csv'); });
+  call('jsWriteTextFile', function () { return jsWriteTextFile(folder + '/考试.vxexam', '{"title":"期末"}\n'); });
+  call('jsReadTextFile', function () { return jsReadTextFile(folder + '/考试.vxexam'); });
+  call('jsReadTextFile missing', function () { return jsReadTextFile(folder + '/none.vxexam'); });
+  call('jsListFiles', function () { return jsListFiles(folder, 'vxexam'); });
   call('jsDevTools', function () { return jsDevTools(); });
   results.forEach(function (r) { record(r[0], r[1]); });
   record('done', true);
@@ -370,7 +374,7 @@ TEST(WebkitProgram, AnOversizedCallFailsAloneAndLaterCallsWork) {
       << program.Stderr();
 }
 
-TEST(WebkitProgram, ScriptsCallTheTwentyFunctions) {
+TEST(WebkitProgram, ScriptsCallEveryFunction) {
   WebkitProgram program(PageFiles("<p>calls</p><script>" + std::string(kCallsScript) + "</script>"));
   program.Start();
   const unsigned long window = program.WaitForWindow(kTitle);
@@ -418,6 +422,10 @@ TEST(WebkitProgram, ScriptsCallTheTwentyFunctions) {
       {"jsSelectDir", "null", Json::Value()},
       {"jsSelectFile", "null", Json::Value()},
       {"jsGetSaveFile", "null", Json::Value()},
+      {"jsWriteTextFile", "boolean", true},
+      {"jsReadTextFile", "string", "{\"title\":\"期末\"}\n"},
+      {"jsReadTextFile missing", "null", Json::Value()},
+      {"jsListFiles", "string", "[\"考试.vxexam\"]"},
       {"jsDevTools", "null", Json::Value()},
   };
   for (const Expected& expected : plain) {
