@@ -51,6 +51,9 @@ Started Start(WebkitProgram& program) { return StartWithWindow(program); }
 
 // The voucher's red frame (the flipping screen's booklet page).
 constexpr std::uint32_t kVoucherFrame = 0xb03a2e;
+// The frame of a question over the screen (leave the run? hand in?): the
+// light theme's warning colour.
+constexpr std::uint32_t kAskFrame = 0xb03a2e;
 
 bool Flipping(const Screenshot& shot, const WindowGeometry& window) {
   return CountColour(shot, window, kVoucherFrame) > 3000;
@@ -106,7 +109,22 @@ TEST(ExamScreens, VoucherFlippingStoresTheRightAndTheWrongTotal) {
   Press(s.id, Keys(first + "\n"));
   Press(s.id, Keys(second.substr(0, second.size() / 2)));
   SaveScreenshot("flip-adding");
-  Press(s.id, Keys(second.substr(second.size() / 2) + "\n*"));
+  Press(s.id, Keys(second.substr(second.size() / 2) + "\n"));
+  // "*" asks first: a key other than Enter goes back to the sheet and is
+  // not typed (the stored keystrokes below count no 5); Enter hands it in.
+  const std::size_t frame = CountColour(TakeScreenshot(program.path()), s.window, kAskFrame);
+  auto asking = [&](const Screenshot& shot) { return CountColour(shot, s.window, kAskFrame) > frame + 3000; };
+  Press(s.id, Keys("*"));
+  ASSERT_TRUE(WaitForScreen(program, s.window, "", asking)) << program.Stderr();
+  SaveScreenshot("flip-hand-in-asks");
+  Press(s.id, Keys("5"));
+  ASSERT_TRUE(WaitForScreen(program, s.window, "", [&](const Screenshot& shot) {
+    return !asking(shot) && Flipping(shot, s.window);
+  }));
+  EXPECT_TRUE(program.Records().empty());
+  Press(s.id, Keys("*"));
+  ASSERT_TRUE(WaitForScreen(program, s.window, "", asking));
+  Press(s.id, Keys("\n"));
 
   ASSERT_TRUE(program.WaitForRecord(NarrowFromUtf8("翻打传票"))) << program.Stderr();
   std::map<std::string, std::string> row = LastRecord(program);
@@ -137,6 +155,97 @@ TEST(ExamScreens, VoucherFlippingStoresTheRightAndTheWrongTotal) {
             want.str());
   EXPECT_TRUE(WaitForScreen(program, s.window, "", [&](const Screenshot& shot) { return !Flipping(shot, s.window); }));
   SaveScreenshot("flip-result");
+}
+
+constexpr std::uint32_t kLightAccent = 0x3b6fb6;  // the header's rule and the card's frame
+constexpr std::uint32_t kDarkAccent = 0x6f9fe0;   // the same in the dark theme
+
+bool Drilling(const Screenshot& shot, const WindowGeometry& window) {
+  return CountColour(shot, window, kLightAccent) > 6000;
+}
+
+bool OnMenu(const Screenshot& shot, const WindowGeometry& window) {
+  return CountColour(shot, window, kLightAccent) > 1000 && CountColour(shot, window, 0xffffff) > 20000 &&
+         !Drilling(shot, window);
+}
+
+// Esc or "/" in a run: with no key typed it leaves at once; with keys typed
+// it asks first. Any key but Enter goes back to the run as it was: that key
+// is not typed and the clock stood while it asked (the stored run is as
+// long as its typing, not the three seconds of the question); Enter leaves
+// and stores nothing.
+TEST(ExamScreens, LeavingARunWithKeysTypedAsksFirst) {
+  WebappProgram program;
+  const Started s = Start(program);
+  ASSERT_NE(s.id, 0u) << program.Stderr();
+  Sql(program, "update configs set definenums='1234 5678 90';\n");
+  ASSERT_TRUE(WaitForScreen(program, s.window, "", [&](const Screenshot& shot) { return OnMenu(shot, s.window); }));
+  auto drilling = [&](const Screenshot& shot) { return Drilling(shot, s.window); };
+  auto asking = [&](const Screenshot& shot) { return CountColour(shot, s.window, kAskFrame) > 3000; };
+  auto menu = [&](const Screenshot& shot) { return OnMenu(shot, s.window) && !asking(shot); };
+
+  Press(s.id, Keys("3"));
+  ASSERT_TRUE(WaitForScreen(program, s.window, "", drilling)) << program.Stderr();
+  Press(s.id, Keys("/"));
+  ASSERT_TRUE(WaitForScreen(program, s.window, "", menu)) << "no key typed: back at once";
+
+  Press(s.id, Keys("3"));
+  ASSERT_TRUE(WaitForScreen(program, s.window, "", drilling));
+  Press(s.id, Keys("12/"));
+  ASSERT_TRUE(WaitForScreen(program, s.window, "", asking));
+  SaveScreenshot("leave-asks");
+  std::this_thread::sleep_for(std::chrono::seconds(3));
+  Press(s.id, Keys("9"));
+  ASSERT_TRUE(WaitForScreen(program, s.window, "", [&](const Screenshot& shot) {
+    return drilling(shot) && !asking(shot);
+  }));
+  SaveScreenshot("leave-went-back");
+  Press(s.id, Keys("34\n5678\n90\n"));
+  ASSERT_TRUE(program.WaitForRecord(NarrowFromUtf8("自定义数字"))) << program.Stderr();
+  std::map<std::string, std::string> row = LastRecord(program);
+  EXPECT_EQ(row["totalnum"], "10");
+  EXPECT_EQ(row["errnum"], "0");
+  EXPECT_EQ(row["bknum"], "0");
+  EXPECT_LE(std::stoi(row["totalsec"]), 2) << "the question's time counted";
+
+  // Escape asks as "/" does; Enter leaves without storing.
+  Press(s.id, " Escape");
+  ASSERT_TRUE(WaitForScreen(program, s.window, "", menu));
+  Press(s.id, Keys("3"));
+  ASSERT_TRUE(WaitForScreen(program, s.window, "", drilling));
+  Press(s.id, Keys("1") + " Escape");
+  ASSERT_TRUE(WaitForScreen(program, s.window, "", asking));
+  Press(s.id, Keys("\n"));
+  ASSERT_TRUE(WaitForScreen(program, s.window, "", menu));
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  EXPECT_EQ(Sql(program, "select count(*) from records;\n"), "1\n");
+}
+
+// Rows of 60 digits wrap over several lines: after five rows the row in
+// hand still shows, its typed line growing with each key, and so does
+// the row after it. Typed keys show in the colours of right and wrong keys.
+TEST(ExamScreens, TheRowInHandStaysInViewAtSixtyDigits) {
+  WebappProgram program;
+  const Started s = Start(program);
+  ASSERT_NE(s.id, 0u) << program.Stderr();
+  Sql(program, "update configs set diy_len=60;\n");
+  ASSERT_TRUE(WaitForScreen(program, s.window, "", [&](const Screenshot& shot) { return OnMenu(shot, s.window); }));
+  Press(s.id, Keys("1"));
+  ASSERT_TRUE(WaitForScreen(program, s.window, "", [&](const Screenshot& shot) { return Drilling(shot, s.window); }));
+  const std::string sixty(60, '5');
+  Press(s.id, Keys(sixty + "\n" + sixty + "\n" + sixty + "\n" + sixty + "\n" + sixty + "\n"));
+  auto typedInk = [&]() {
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    const Screenshot shot = TakeScreenshot(program.path());
+    return CountColour(shot, s.window, 0x1e7a43) + CountColour(shot, s.window, 0xb03a2e);
+  };
+  for (int group = 0; group < 3; ++group) {
+    const std::size_t before = typedInk();
+    Press(s.id, Keys(std::string(20, '5')));
+    const std::size_t after = typedInk();
+    EXPECT_GT(after, before + 200) << "keys " << group * 20 + 1 << " to " << group * 20 + 20 << " of row 6 not in sight";
+  }
+  SaveScreenshot("sixty-digits-row6");
 }
 
 constexpr std::uint32_t kSelected = 0xd6e4f5;  // the selected history row
@@ -184,12 +293,6 @@ std::vector<std::uint32_t> Header(const Screenshot& shot, const WindowGeometry& 
   return pixels;
 }
 
-constexpr std::uint32_t kLightAccent = 0x3b6fb6;  // the header's rule and the card's frame
-constexpr std::uint32_t kDarkAccent = 0x6f9fe0;   // the same in the dark theme
-
-bool OnMenu(const Screenshot& shot, const WindowGeometry& window) {
-  return CountColour(shot, window, kLightAccent) > 1000 && CountColour(shot, window, 0xffffff) > 20000;
-}
 
 // Settings (menu key 6): "+" five times to the language, 6 for the next
 // one, Enter saves, Escape goes back to the menu.
@@ -302,11 +405,13 @@ TEST(ExamScreens, EveryScreenInEveryThemeAndBothLanguages) {
       }
       shot(at + "summary", " 22 22 22" + Keys(rows));
       shot(at + "timed", " Escape" + Keys("+123"));
-      shot(at + "voucher", " Escape" + Keys("2"));
+      shot(at + "leave-asks", " Escape");
+      shot(at + "voucher", Keys("\n2"));
       shot(at + "course", " Escape" + Keys("-"));
       shot(at + "weak", " Escape" + Keys("0"));
       shot(at + "flip", " Escape" + Keys("*") + Keys("12.5+"));
-      shot(at + "flip-result", Keys("*"));
+      shot(at + "flip-hand-in-asks", Keys("*"));
+      shot(at + "flip-result", Keys("\n"));
       shot(at + "history", " Escape" + Keys("4"));
       shot(at + "record", Keys("\n"));
       shot(at + "errors", " Escape" + Keys("5"));

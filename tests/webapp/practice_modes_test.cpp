@@ -101,7 +101,9 @@ TEST(PracticeModes, WeakDigitDrillFavoursTheMissedDigit) {
 }
 
 // Menu key +: rows that go on until the minute from the first key is up;
-// the row in hand when time runs out counts what was typed of it.
+// the row in hand when time runs out counts what was typed of it. Enter
+// and Escape typed on just after the end do nothing (the result takes no
+// key for a moment); then Enter on the result starts the next test.
 TEST(PracticeModes, TimedTestEndsByItselfAfterAMinute) {
   WebappProgram program;
   const Started s = Start(program);
@@ -119,9 +121,11 @@ TEST(PracticeModes, TimedTestEndsByItselfAfterAMinute) {
   bool stored = false;
   while (!stored && program.Running() && std::chrono::steady_clock::now() - first < std::chrono::seconds(120)) {
     for (const Record& record : program.Records()) stored = stored || record.typedesc == desc;
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    if (!stored) std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
   ASSERT_TRUE(stored) << program.Stderr();
+  Press(s.id, " " + kKeypadEnter + " Escape");
+  SaveScreenshot("timed-test-waits");
   EXPECT_GE(std::chrono::steady_clock::now() - first, std::chrono::seconds(59));
   std::map<std::string, std::string> row = LastRecord(program);
   EXPECT_EQ(row["category"], "5");
@@ -135,7 +139,12 @@ TEST(PracticeModes, TimedTestEndsByItselfAfterAMinute) {
   EXPECT_NEAR(std::stod(row["speed"]), 27.0, 1e-4);
   EXPECT_NEAR(std::stod(row["rate"]), (27 - errors) * 100.0 / 27, 0.01);
   EXPECT_TRUE(WaitForScreen(program, s.window, "", [&](const Screenshot& shot) { return !Drilling(shot, s.window); }));
+  std::this_thread::sleep_for(std::chrono::milliseconds(1600));
+  EXPECT_FALSE(Drilling(TakeScreenshot(program.path()), s.window)) << "Enter typed on started a new test";
   SaveScreenshot("timed-test-summary");
+  // Still the result (from the menu Enter would start nothing): Enter now starts the next test.
+  Press(s.id, " " + kKeypadEnter);
+  EXPECT_TRUE(WaitForScreen(program, s.window, "", [&](const Screenshot& shot) { return Drilling(shot, s.window); }));
 }
 
 // Menu key -: the course. Stored figures of 4 5 6 fast and sure put the

@@ -30,6 +30,7 @@ var App = (function () {
     document.documentElement.lang = T('app.lang');
     var all = document.querySelectorAll('[data-t]');
     for (var i = 0; i < all.length; i++) all[i].textContent = T(all[i].getAttribute('data-t'));
+    if (!$('hint').classList.contains('warn')) ordinaryHint();
   }
   function savePrefs(values) { return Prefs.save(storage, values); }
 
@@ -79,10 +80,12 @@ var App = (function () {
   //   typing     true on a screen with fields: "/" is then typed, and keys
   //              the screen refuses reach the focused field
   function go(name, arg) {
+    if (asking) { asking = null; $('ask').hidden = true; }
     if (current && Screens[current].leave) Screens[current].leave();
     current = name;
     var all = document.querySelectorAll('.screen');
     for (var i = 0; i < all.length; i++) all[i].classList.toggle('on', all[i].id === name);
+    if (!$('hint').classList.contains('warn')) ordinaryHint();
     if (Screens[name].show) Screens[name].show(arg);
   }
 
@@ -107,9 +110,10 @@ var App = (function () {
   var NUMPAD = 3;  // KeyboardEvent.DOM_KEY_LOCATION_NUMPAD
   var NUM_LOCK_HINT_MS = 6000;
   var numLockTimer = null;
+  // On the menu "back to the menu" would say nothing.
   function ordinaryHint() {
     clearTimeout(numLockTimer);
-    $('hint').textContent = T('app.hint');
+    $('hint').textContent = T(current === 'menu' ? 'app.hintMenu' : 'app.hint');
     $('hint').classList.remove('warn');
   }
   function numLockHint(e) {
@@ -125,11 +129,33 @@ var App = (function () {
     numLockTimer = setTimeout(ordinaryHint, NUM_LOCK_HINT_MS);
   }
 
+  // A question over the screen (leave a run? hand in the sheet?): Enter
+  // says yes, any other key no and is not handed on; the screen's clocks
+  // stand still meanwhile. answer(yes, ms): ms the time it stood open.
+  var asking = null;  // {answer, since}
+  var MODIFIERS = ['Shift', 'Control', 'Alt', 'Meta', 'NumLock', 'CapsLock', 'AltGraph'];
+  function ask(message, answer) {
+    asking = {answer: answer, since: Date.now()};
+    text('askText', message);
+    $('ask').hidden = false;
+  }
+  function answered(key) {
+    var a = asking;
+    asking = null;
+    $('ask').hidden = true;
+    a.answer(key === 'Enter', Date.now() - a.since);
+  }
+
   document.addEventListener('keydown', function (e) {
     if ((e.ctrlKey && e.shiftKey && (e.key === 'I' || e.key === 'i')) || e.key === 'F12') {
       Host.devTools(); e.preventDefault(); return;
     }
     numLockHint(e);
+    if (asking) {
+      e.preventDefault();
+      if (MODIFIERS.indexOf(e.key) < 0) answered(e.key);
+      return;
+    }
     var screen = Screens[current];
     if (e.key === 'Escape' || (e.key === '/' && !screen.typing)) {
       e.preventDefault();
@@ -145,7 +171,7 @@ var App = (function () {
 
   // Clocks that run while no key comes: speed falling, a test's time.
   var TICK_MS = 200;
-  setInterval(function () { if (Screens[current].tick) Screens[current].tick(); }, TICK_MS);
+  setInterval(function () { if (!asking && Screens[current].tick) Screens[current].tick(); }, TICK_MS);
 
   // A run's mistyped characters as a list (0、2、2、8), so that none reads
   // as none and a few never read as one number; a long one cut to a line.
@@ -177,7 +203,7 @@ var App = (function () {
   }
 
   var api = {kindName: kindName, levelText: levelText, $: $, text: text, digitsShown: digitsShown, prefs: prefs, savePrefs: savePrefs, config: config, applyBackground: applyBackground,
-             play: play, go: go, notice: notice, openHelp: openHelp, helpFailed: helpFailed,
+             play: play, go: go, notice: notice, ask: ask, openHelp: openHelp, helpFailed: helpFailed,
              applyTexts: applyTexts};
   window.addEventListener('load', function () {
     Texts.use(prefs().lang);

@@ -205,3 +205,54 @@ test('every keystroke kept: the key, the key wanted then, the time since the one
                           ['3', '3', 1000], ['Enter', 'Enter', 1000]]);
   assert.strictEqual(Drill.figures(state, state.end).errors, 1);
 });
+
+// A question over the run (leave it?) answered "no" after `ms`: the run
+// goes on as if it had not been asked.
+test('a pause taken out of the clock leaves the run as it was', async (t) => {
+  const PAUSES = [
+    {name: 'a drill: its time and speed, the next key\'s interval', seconds: 0, rows: ['1234'],
+     before: '1 2', after: '3 4 EN', pauseAt: 1000, ms: 30000},
+    {name: 'a timed run: it ends as late as the pause was long', seconds: 5, rows: ['12345678'],
+     before: '1 2', after: '3 4', pauseAt: 1000, ms: 30000},
+  ];
+  for (const c of PAUSES) {
+    await t.test(c.name, () => {
+      // The same keys, 500 ms apart, with and without the pause between.
+      const more = c.seconds ? () => '9' : undefined;
+      const plain = Drill.start({rows: c.rows, seconds: c.seconds, more});
+      const paused = Drill.start({rows: c.rows, seconds: c.seconds, more});
+      let now = 0;
+      for (const k of c.before.split(' ')) { Drill.press(plain, k, now); Drill.press(paused, k, now); now += 500; }
+      assert.strictEqual(Drill.started(paused), true);
+      Drill.pause(paused, c.ms);
+      assert.strictEqual(Drill.tick(paused, c.seconds * 1000 + c.ms - 1), false, 'not ended by the pause');
+      for (const k of c.after.split(' ')) {
+        Drill.press(plain, NAMES[k] || k, now);
+        Drill.press(paused, NAMES[k] || k, now + c.ms);
+        now += 500;
+      }
+      assert.deepStrictEqual(paused.log.map((l) => [l.ms, l.t]), plain.log.map((l) => [l.ms, l.t]));
+      assert.deepStrictEqual(Drill.figures(paused, now + c.ms), Drill.figures(plain, now));
+      if (c.seconds) {
+        assert.strictEqual(Drill.tick(plain, c.seconds * 1000), true);
+        assert.strictEqual(Drill.tick(paused, c.seconds * 1000 + c.ms - 1), false);
+        assert.strictEqual(Drill.tick(paused, c.seconds * 1000 + c.ms), true);
+        assert.deepStrictEqual(Drill.record(paused, {}), Drill.record(plain, {}));
+      } else {
+        assert.ok(plain.done && paused.done);
+        assert.deepStrictEqual(Drill.record(paused, {}), Drill.record(plain, {}));
+      }
+    });
+  }
+  await t.test('before the first key and after the end there is nothing to pause or lose', () => {
+    const s = Drill.start({rows: ['1']});
+    assert.strictEqual(Drill.started(s), false);
+    Drill.pause(s, 1000);
+    assert.strictEqual(s.start, null);
+    Drill.press(s, '1', 10); Drill.press(s, 'Enter', 20);
+    assert.strictEqual(Drill.started(s), false);
+    const end = s.end;
+    Drill.pause(s, 1000);
+    assert.strictEqual(s.end - s.start, end - 10);
+  });
+});

@@ -75,3 +75,11 @@ test('levels by net KPH and the distance to the next and to the target', () => {
   assert.strictEqual(Exam.toTarget(9000, 'expert'), 3000);
   assert.strictEqual(Exam.toTarget(9000, 'unknown'), 0);
 });
+
+test('after an end by time the result takes no key for a moment', () => {
+  for (const [endedAt, now, open] of [[null, 0, true], [1000, 1000, false], [1000, 1000 + Exam.GUARD_MS - 1, false],
+                                      [1000, 1000 + Exam.GUARD_MS, true], [1000, 99999, true]]) {
+    assert.strictEqual(Exam.keysOpen(endedAt, now), open, `${endedAt} ${now}`);
+  }
+  assert.ok(Exam.GUARD_MS >= 1000 && Exam.GUARD_MS <= 2000, 'about a second and a half');
+});

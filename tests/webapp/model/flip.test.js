@@ -151,10 +151,32 @@ test('what an entry takes', async (t) => {
       if (c.bk !== undefined) assert.strictEqual(s.bk, c.bk);
     });
   }
+  await t.test('"-" never turns back before the question\'s first page', async (t) => {
+    // keys on a question of pages 21-40: page, sum, entry and amounts added after.
+    const MINUS = [
+      {name: 'on the first page: nothing, the amount typed stays', text: '5 -', page: 21, sum: 0, entry: '5', added: 0, did: null},
+      {name: 'after one page: back to the first, its amount taken off', text: '5 + 5 -', page: 21, sum: 0, entry: '', added: 0},
+      {name: 'then again: still the first page, nothing booked', text: '5 + 5 - 5 -', page: 21, sum: 0, entry: '5', added: 0, did: null},
+      {name: 'two pages, one taken back: one amount added', text: '5 + 6 + 6 -', page: 22, sum: 500, entry: '', added: 1},
+      {name: 'an empty "-" turns back without booking', text: '5 + 6 + -', page: 22, sum: 1100, entry: '', added: 2},
+    ];
+    for (const c of MINUS) {
+      await t.test(c.name, () => {
+        const s = Flip.start(book, [{line: 3, first: 21, last: 40}]);
+        const {results} = keys(s, c.text);
+        assert.strictEqual(s.page, c.page);
+        assert.strictEqual(s.sum, c.sum);
+        assert.strictEqual(s.entry, c.entry);
+        assert.strictEqual(Flip.added(s.tape), c.added);
+        assert.ok(s.tape.every((t) => t.page >= 21), 'nothing booked outside the question');
+        if ('did' in c) assert.strictEqual(results[results.length - 1], c.did);
+      });
+    }
+  });
   await t.test('pages stop at the booklet\'s covers', () => {
     const s = Flip.start(book, [{line: 1, first: 1, last: 20}]);
-    keys(s, '-');
-    assert.strictEqual(s.page, 1);
+    keys(s, '+ + -');
+    assert.strictEqual(s.page, 2);
     for (let i = 0; i < 120; i++) Flip.press(s, '+', 2000 + i);
     assert.strictEqual(s.page, 100);
   });
@@ -183,17 +205,52 @@ test('a run\'s stored row', async (t) => {
     assert.strictEqual(s.answers[1].wrong.length, 1);
     assert.ok(row.totalsec >= 1);
   });
-  await t.test('time up ends the run at its length; the question in hand is not handed in', () => {
-    const s = Flip.start(book, sheet, 10);
-    keys(s, '1 2 +', 0, 1000);
-    assert.strictEqual(Flip.tick(s, 9999), false);
-    assert.strictEqual(Flip.tick(s, 10000), true);
-    const row = Flip.record(s, {category: 7, typedesc: 'x'});
-    assert.strictEqual(row.totalsec, 10);
-    assert.strictEqual(row.score, 0);
-    assert.strictEqual(row.rate, 0);
-    assert.strictEqual(s.answers.length, 0);
-    assert.strictEqual(Flip.press(s, '1', 10001), null);
+  await t.test('time up ends the run at its length and keeps its work', async (t) => {
+    const q0 = sheet[0], q1 = sheet[1];
+    const page = (q, p) => Flip.typed(book.pages[p - 1][q.line - 1]);
+    // keys, then time up: what is handed in, what was in hand, the pages counted.
+    const TIME_UP = [
+      {name: 'one page added and 123 typed: the question in hand with its page, not handed in',
+       keys: () => page(q0, q0.first).split('').join(' ') + ' + 1 2 3',
+       answers: [{handed: false, added: 1}], pages: 1, score: 0, rate: 0, errnum: 0},
+      {name: 'a question handed in, the next in hand with two pages, one taken back',
+       keys: () => amounts(book, q0) + ' E ' + [q1.first, q1.first + 1, q1.first + 2].map((p) => page(q1, p).split('').join(' ') + ' +').join(' ') +
+                   ' ' + page(q1, q1.first + 2).split('').join(' ') + ' -',
+       answers: [{handed: true, right: true, added: 20}, {handed: false, added: 2}], pages: 22, score: 1, rate: 100, errnum: 0},
+      {name: 'only an amount typed, never added: nothing in hand to keep',
+       keys: () => '4 5 6', answers: [], pages: 0, score: 0, rate: 0, errnum: 0},
+    ];
+    for (const c of TIME_UP) {
+      await t.test(c.name, () => {
+        const s = Flip.start(book, sheet, 600);
+        keys(s, c.keys(), 0, 100);
+        assert.strictEqual(Flip.tick(s, 599999), false);
+        assert.strictEqual(Flip.tick(s, 600000), true);
+        assert.deepStrictEqual(s.answers.map((a) => {
+          const o = {handed: a.handed, added: Flip.added(a.tape)};
+          if (a.handed) o.right = a.right;
+          return o;
+        }), c.answers.map((a) => ({handed: a.handed, added: a.added, ...(a.handed ? {right: a.right} : {})})));
+        const row = Flip.record(s, {category: 7, typedesc: 'x'});
+        assert.strictEqual(row.totalsec, 600);
+        assert.strictEqual(row.piaonum, c.pages);
+        assert.strictEqual(row.score, c.score);
+        assert.strictEqual(row.rate, c.rate);
+        assert.strictEqual(row.errnum, c.errnum);
+        assert.strictEqual(Flip.handedIn(s).length, c.answers.filter((a) => a.handed).length);
+        // Stored: the one in hand with no total handed in, read back as such.
+        const rows = Flip.questionRows(5, s);
+        assert.deepStrictEqual(rows.map((r) => r.entered === ''), c.answers.map((a) => !a.handed));
+        const back = Flip.readDetail(rows.map((r) => Object.fromEntries(Object.entries(r).map(([k, v]) => [k, String(v)]))));
+        assert.deepStrictEqual(back.map((b) => b.handed), c.answers.map((a) => a.handed));
+        assert.strictEqual(Flip.press(s, '1', 600001), null);
+      });
+    }
+  });
+  await t.test('a sheet handed in with * keeps no question in hand as not handed in', () => {
+    const s = Flip.start(book, sheet, 600);
+    keys(s, '1 2 + 3 4 + *', 0, 100);
+    assert.deepStrictEqual(s.answers.map((a) => [a.handed, a.entered]), [[true, 4600]]);
   });
   await t.test('nothing before the first key: Enter and * do not start a run', () => {
     const s = Flip.start(book, sheet);
@@ -215,7 +272,8 @@ test('per-digit figures only from a page\'s amount typed for that page', async (
     {name: 'an amount added with + is compared with its page', text: '2 1 . 0 9 + E', errstr: '3'},
     {name: 'the last amount handed in with Enter after additions is its page\'s', text: '2 1 . 0 3 + 2 2 . 0 9 E', errstr: '3'},
     {name: 'an amount taken off with - is no page\'s', text: '9 9 + 9 9 - E', errstr: ''},
-    {name: 'an amount added on a page outside the question is no page\'s', text: '- - 1 8 . 0 9 + E', errstr: ''},
+    // "-" stays inside the question; twenty "+" turn past its last page, to page 41 (41.03).
+    {name: 'an amount added on a page outside the question is no page\'s', text: '+ '.repeat(20) + '4 1 . 0 9 + E', errstr: ''},
   ];
   for (const c of CASES) {
     await t.test(c.name, () => {
@@ -245,18 +303,33 @@ test('a run\'s questions stored and read back for its detail', () => {
   const sheet = [{line: 2, first: 1, last: 20}, {line: 4, first: 50, last: 69}];
   const s = Flip.start(book, sheet);
   keys(s, amounts(book, sheet[0]) + ' E');
-  keys(s, '9 9 9 - - 1 2 E', 40000);  // a total below zero
+  keys(s, '1 2 + 9 9 9 - E', 40000);  // a total below zero
   const rows = Flip.questionRows(12, s);
   assert.deepStrictEqual(rows.map((r) => [r.record_id, r.num, r.line, r.first_page, r.last_page, r.answer, r.entered]),
                          [[12, 1, 2, 1, 20, '210.40', '210.40'], [12, 2, 4, 50, 69, '1190.80', '-987.00']]);
-  assert.strictEqual(rows[1].wrong, '48 49 ' + Array.from({length: 20}, (_, i) => 50 + i).join(' '),
-                     'the 20 pages left out, 999 taken off page 49, 12 added on page 48');
+  assert.strictEqual(rows[1].wrong, Array.from({length: 20}, (_, i) => 50 + i).join(' '),
+                     '12 added and 999 taken off page 50, the 19 pages after it left out');
   const q = Flip.detailSelect(12);
   assert.strictEqual(q.where, 'record_id=12');
   assert.strictEqual(q.order, 'num');
   // Back as the host gives rows: every value a number or a text.
   const back = Flip.readDetail(rows.map((r) => Object.fromEntries(Object.entries(r).map(([k, v]) => [k, String(v)]))));
-  assert.deepStrictEqual(back.map((b) => [b.num, b.answer, b.entered, b.wrong.length]), [[1, 21040, 21040, 0], [2, 119080, -98700, 22]]);
+  assert.deepStrictEqual(back.map((b) => [b.num, b.answer, b.entered, b.wrong.length, b.handed]),
+                         [[1, 21040, 21040, 0, true], [2, 119080, -98700, 20, true]]);
   assert.strictEqual(Flip.sheetSeed('a', 0) === Flip.sheetSeed('a', 1), false, 'each run its own sheet');
   assert.strictEqual(Flip.centsOf('-5.25'), -525);
+});
+
+test('a pause taken out of a sheet\'s clock and its question\'s time', () => {
+  const book = knownBook();
+  const sheet = [{line: 1, first: 1, last: 20}, {line: 2, first: 1, last: 20}];
+  const s = Flip.start(book, sheet, 60);
+  keys(s, '1 +', 0, 1000);
+  assert.strictEqual(Flip.started(s), true);
+  Flip.pause(s, 100000);
+  assert.strictEqual(Flip.tick(s, 100000 + 59999), false, 'the pause is no time of the sheet');
+  keys(s, 'E', 102000);
+  assert.strictEqual(s.answers[0].seconds, 2);
+  assert.strictEqual(Flip.tick(s, 160000), true);
+  assert.strictEqual(Flip.started(s), false);
 });

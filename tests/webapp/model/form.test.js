@@ -25,7 +25,10 @@ test('keypad editing, case by case', async (t) => {
   const CASES = [
     {name: 'the first digit replaces the value shown, the next ones add to it', keys: '5', want: {len: '5'}},
     {name: 'two digits', keys: '2 0', want: {len: '20'}},
-    {name: 'a number field holds its length at most', keys: '1 2 3', want: {len: '12'}, did: ['change', 'change', null]},
+    {name: 'a digit typed into a full number field starts it over', keys: '9 9 6 0', want: {len: '60'},
+     did: ['change', 'change', 'change', 'change']},
+    {name: 'a full list of numbers refuses a digit rather than lose the list', keys: '+ 1 2 3 4 5 6 7 8 9 0 1 2 3 4 5 6 7 8 9 0 5',
+     want: {nums: '12345678901234567890'}},
     {name: 'Backspace edits the value shown', keys: 'BS 8', want: {len: '18'}},
     {name: 'Backspace empties a field', keys: 'BS BS BS', want: {len: ''}, did: ['change', 'change', null]},
     {name: '+ moves to the next field, whose first digit replaces it', keys: '+ 7', want: {len: '12', nums: '7'}},

@@ -128,6 +128,18 @@
     return typed.length < want.length ? want.charAt(typed.length) : 'Enter';
   }
 
+  // A pause of `ms` (a question asked over the run) taken out of its clock:
+  // the run's time, a timed run's end and the next key's interval go on as
+  // if it had not been.
+  function pause(state, ms) {
+    if (state.start === null || state.done) return;
+    state.start += ms;
+    if (state.last !== null) state.last += ms;
+  }
+
+  // Keys typed: leaving now would lose work.
+  function started(state) { return state.start !== null && !state.done; }
+
   function seconds(state, now) {
     if (state.start === null) return 0;
     return ((state.done ? state.end : now) - state.start) / 1000;
@@ -193,6 +205,6 @@
             typedesc: kind.typedesc, piaonum: kind.piaonum || 0};
   }
 
-  return {start: start, press: press, tick: tick, nextKey: nextKey, seconds: seconds, remaining: remaining,
+  return {start: start, press: press, tick: tick, pause: pause, started: started, nextKey: nextKey, seconds: seconds, remaining: remaining,
           scored: scored, figures: figures, record: record};
 });

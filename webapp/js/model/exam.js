@@ -11,6 +11,11 @@
   var CONTENTS = ['digits', 'amounts', 'mixed'];
   var AHEAD = 5;   // rows always shown after the current one
   var BEHIND = 2;  // rows already typed that stay in sight
+  // After a run ends by time its result takes no key for this long, so that
+  // keys typed on past the end neither start a new run nor leave the result.
+  var GUARD_MS = 1500;
+
+  function keysOpen(endedAt, now) { return endedAt === null || now - endedAt >= GUARD_MS; }
 
   // Levels by net KPH, as employers' 10-key tests read them: about 8,000
   // is the usual hiring minimum and the average clerk, 10,000 to 12,000
@@ -60,6 +65,6 @@
     return {first: first, last: Math.min(count, first + shown) - 1};
   }
 
-  return {MINUTES: MINUTES, CONTENTS: CONTENTS, AHEAD: AHEAD, LEVELS: LEVELS, level: level, toTarget: toTarget,
+  return {GUARD_MS: GUARD_MS, keysOpen: keysOpen, MINUTES: MINUTES, CONTENTS: CONTENTS, AHEAD: AHEAD, LEVELS: LEVELS, level: level, toTarget: toTarget,
           row: row, topUp: topUp, visible: visible};
 });

@@ -129,10 +129,29 @@
     return s;
   }
 
+  // A sheet ended by time keeps the question in hand with the pages added
+  // to it, as not handed in: no total of it was given, so it is neither
+  // right nor wrong, but its pages count. An amount typed and not added
+  // went into no total and is dropped.
   function finish(s, now, byTime) {
     s.done = true;
     s.byTime = byTime;
     s.end = byTime ? s.begin + s.seconds * 1000 : now;
+    if (byTime && s.tape.length && s.q < s.sheet.length) {
+      var q = s.sheet[s.q];
+      s.answers.push({line: q.line, first: q.first, last: q.last, answer: answer(s.book, q), entered: s.sum,
+                      right: false, handed: false, tape: s.tape, wrong: [],
+                      seconds: (s.end - (s.qBegin === null ? s.end : s.qBegin)) / 1000});
+      s.tape = [];
+      s.sum = 0;
+    }
+  }
+
+  // A pause of `ms` (a question asked over the run) taken out of its clock.
+  function pause(s, ms) {
+    if (s.begin === null || s.done) return;
+    s.begin += ms;
+    if (s.qBegin !== null) s.qBegin += ms;
   }
 
   function tick(s, now) {
@@ -158,7 +177,7 @@
     var q = s.sheet[s.q];
     var right = answer(s.book, q);
     s.answers.push({line: q.line, first: q.first, last: q.last, answer: right, entered: s.sum,
-                    right: s.sum === right, tape: s.tape, wrong: wrongPages(s.book, q, s.tape),
+                    right: s.sum === right, handed: true, tape: s.tape, wrong: wrongPages(s.book, q, s.tape),
                     seconds: ((now - (s.qBegin === null ? now : s.qBegin)) / 1000)});
     s.q++;
     s.sum = 0;
@@ -170,7 +189,8 @@
   }
 
   // One key: a digit or "." types the amount; "+" adds it and turns to the
-  // next page, "-" turns back a page and takes it off there (so "-" undoes a "+");
+  // next page, "-" turns back a page and takes it off there (so "-" undoes a
+  // "+"), never before the question's first page: there it does nothing;
   // Backspace takes back a character; Enter hands in the sum as the total;
   // "*" hands in the whole sheet. What it did, or null when nothing.
   function press(s, key, now) {
@@ -194,6 +214,8 @@
       turn(s, 1);
       result = {type: 'page'};
     } else if (key === '-') {
+      var q = s.sheet[s.q];
+      if (q && s.page <= q.first) return null;
       turn(s, -1);
       add(s, -1, '-');
       result = {type: 'page'};
@@ -214,6 +236,9 @@
     return result;
   }
 
+  // Keys typed: leaving or handing in now ends work under way.
+  function started(s) { return s.begin !== null && !s.done; }
+
   function seconds(s, now) {
     if (s.begin === null) return 0;
     return ((s.done ? s.end : now) - s.begin) / 1000;
@@ -222,10 +247,25 @@
   // The run's time as it is shown and stored: whole seconds, rounded once.
   function totalsec(s) { return s.byTime ? s.seconds : Math.max(1, Math.round(seconds(s, s.end))); }
 
-  // The pages done: each page whose amount went into a total.
-  function pagesDone(s) {
-    return s.answers.reduce(function (n, a) { return n + a.tape.filter(function (t) { return t.cents > 0; }).length; }, 0);
+  // The amounts a tape holds: each "+" less each "-" that took one back, and
+  // the one handed in with Enter after additions (the last page's, its "+"
+  // left out); an amount handed in with Enter alone is a total, no page's.
+  function added(tape) {
+    var n = 0, adding = false;
+    tape.forEach(function (t) {
+      if (t.by === '-') n--;
+      else if (t.by === '+') { n++; adding = true; } else if (adding) n++;
+    });
+    return Math.max(0, n);
   }
+
+  // The pages done: the amounts that went into the questions' totals, the
+  // one in hand at the end by time included.
+  function pagesDone(s) {
+    return s.answers.reduce(function (n, a) { return n + added(a.tape); }, 0);
+  }
+
+  function handedIn(s) { return s.answers.filter(function (a) { return a.handed; }); }
 
   // The amounts of a question typed for a page of it: those added with "+"
   // on a page of the question, and the one handed in with Enter after such
@@ -248,12 +288,13 @@
   }
 
   // The row of `records`: the score is the right totals, the accuracy their
-  // share of those handed in, the errors the wrong totals; errstr the
+  // share of those handed in, the errors the wrong totals handed in; errstr the
   // characters of a page's amount that the amount typed for it missed or
   // mistyped, by the same minimal alignment as a drill's rows.
   function record(s, kind) {
     var secs = seconds(s, s.end);
     var right = s.answers.filter(function (a) { return a.right; }).length;
+    var handed = handedIn(s).length;
     var errstr = '';
     s.answers.forEach(function (a) {
       pageAmounts(a).forEach(function (t) {
@@ -264,8 +305,8 @@
     });
     return {category: kind.category, totalsec: totalsec(s),
             speed: Math.round((secs > 0 ? s.keys * 60 / secs : 0) * 10) / 10,
-            rate: s.answers.length ? Math.round(right * 10000 / s.answers.length) / 100 : 0,
-            score: right, totalnum: s.keys, errnum: s.answers.length - right, bknum: s.bk, errstr: errstr,
+            rate: handed ? Math.round(right * 10000 / handed) / 100 : 0,
+            score: right, totalnum: s.keys, errnum: handed - right, bknum: s.bk, errstr: errstr,
             typedesc: kind.typedesc, piaonum: pagesDone(s)};
   }
 
@@ -274,15 +315,16 @@
   function sheetSeed(name, n) { return seedOf(String(name) + '#' + n); }
 
   // A run's questions in the host's `questions` table (one row each), read
-  // back for the run's detail. Every where and order text is made here
-  // from numbers.
+  // back for the run's detail; the question in hand at the end by time has
+  // no total handed in (`entered` blank). Every where and order text is
+  // made here from numbers.
   var TABLE = 'questions';
   var LAST_ID = {columns: 'max(id) AS id'};
 
   function questionRows(recordId, s) {
     return s.answers.map(function (a, i) {
       return {record_id: Number(recordId), num: i + 1, line: a.line, first_page: a.first, last_page: a.last,
-              answer: typed(a.answer), entered: typed(a.entered), seconds: Math.round(a.seconds * 10) / 10,
+              answer: typed(a.answer), entered: a.handed ? typed(a.entered) : '', seconds: Math.round(a.seconds * 10) / 10,
               wrong: a.wrong.join(' ')};
     });
   }
@@ -295,7 +337,8 @@
   function readDetail(rows) {
     return rows.map(function (r) {
       return {num: Number(r.num), line: Number(r.line), first: Number(r.first_page), last: Number(r.last_page),
-              answer: centsOf(String(r.answer)), entered: centsOf(String(r.entered)), seconds: Number(r.seconds),
+              answer: centsOf(String(r.answer)), entered: centsOf(String(r.entered || '')),
+              handed: String(r.entered === undefined || r.entered === null ? '' : r.entered) !== '', seconds: Number(r.seconds),
               wrong: String(r.wrong || '').split(' ').filter(Boolean).map(Number)};
     });
   }
@@ -304,6 +347,7 @@
           detailSelect: detailSelect, readDetail: readDetail, LINES: LINES, PAGES_PER_QUESTION: PAGES_PER_QUESTION, QUESTIONS: QUESTIONS, SECONDS: SECONDS,
           MIN_DIGITS: MIN_DIGITS, MAX_DIGITS: MAX_DIGITS, random: random, seedOf: seedOf, booklet: booklet,
           questions: questions, answer: answer, printed: printed, typed: typed, centsOf: centsOf,
-          wrongPages: wrongPages, start: start, press: press, tick: tick, seconds: seconds, totalsec: totalsec, pagesDone: pagesDone,
+          wrongPages: wrongPages, start: start, press: press, tick: tick, pause: pause, started: started, seconds: seconds,
+          totalsec: totalsec, pagesDone: pagesDone, added: added, handedIn: handedIn,
           record: record};
 });

@@ -1,6 +1,8 @@
 // A form edited with the numeric keypad alone: "+" and "-" move between
 // the fields (as do Tab and the arrows up and down); a number field takes
-// digits and the point, its first digit replacing the value shown; a
+// digits and the point, its first digit replacing the value shown, and a
+// digit typed into a full field starting it over (typing 60 into a
+// two-digit "99" gives 60, not a silent 99); a
 // choice steps with 4 and 6 (the keypad's arrows) or "*"; in the custom
 // numbers "*" writes the separator; Backspace takes back a character.
 // Saving and leaving are the screen's: the form says whether it changed.
@@ -40,7 +42,10 @@
   function type(s, f, ch) {
     var old = s.fresh ? '' : String(s.values[f.name]);
     s.fresh = false;
-    if (f.max && old.length >= f.max) return false;
+    if (f.max && old.length >= f.max) {
+      if (f.kind !== 'number') return false;  // a list of numbers is never thrown away
+      old = '';
+    }
     s.values[f.name] = old + ch;
     return true;
   }

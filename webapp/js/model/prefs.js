@@ -7,7 +7,9 @@
   'use strict';
 
   var KEY = 'vorlix.prefs';
-  var DEFAULTS = {sounds: true, keypad: true, testMinutes: 1, targetSpeed: 120, targetRate: 98, courseSpeed: 100,
+  // flipTape: the flipping screen's running tape shown (false: as in the
+  // exam, the total alone).
+  var DEFAULTS = {sounds: true, keypad: true, flipTape: true, testMinutes: 1, targetSpeed: 120, targetRate: 98, courseSpeed: 100,
                   courseRate: 95, lang: 'zh', testContent: 'digits', targetLevel: 'pass'};
   var LIMITS = {testMinutes: [1, 3, 5, 10], targetSpeed: [1, 1000], targetRate: [1, 100], courseSpeed: [1, 1000],
                 courseRate: [1, 100]};
@@ -22,6 +24,7 @@
     var out = {}, problems = [];
     out.sounds = values.sounds === undefined ? DEFAULTS.sounds : values.sounds === true;
     out.keypad = values.keypad === undefined ? DEFAULTS.keypad : values.keypad === true;
+    out.flipTape = values.flipTape === undefined ? DEFAULTS.flipTape : values.flipTape === true;
     var minutes = Number(values.testMinutes);
     if (LIMITS.testMinutes.indexOf(minutes) < 0) { problems.push('prefs.minutes'); minutes = DEFAULTS.testMinutes; }
     out.testMinutes = minutes;

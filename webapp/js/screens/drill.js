@@ -7,8 +7,9 @@ Screens.drill = (function () {
   'use strict';
   var DRILL_ROWS = 6;
   var VOUCHERS = 5;
-  var SHOWN = 8;       // rows on the card at once
+  var SHOWN = 8;       // rows drawn at once, of which the card shows those that fit
   var SHOWN_LONG = 6;  // the same when rows wrap: the one in hand and five ahead
+  var BEHIND = 2;      // typed rows kept above the one in hand when there is room
   var GROUP = 4;       // digits of a long row in a group
   var GROUPED = 8;     // rows longer than this are grouped
   var MIN_PX = 24, MAX_PX = 34;
@@ -114,11 +115,12 @@ Screens.drill = (function () {
       var v = Exam.visible(s.row, s.rows.length, run.shown);
       first = v.first; last = v.last;
     } else {
-      first = Math.max(0, Math.min(s.row - 2, s.rows.length - run.shown));
+      first = Math.max(0, Math.min(s.row - BEHIND, s.rows.length - run.shown));
       last = Math.min(s.rows.length, first + run.shown) - 1;
     }
     var box = App.$('rows');
     box.innerHTML = '';
+    box.scrollTop = 0;
     var scored = Drill.scored(s);
     for (var r = first; r <= last; r++) {
       var want = s.rows[r];
@@ -126,13 +128,15 @@ Screens.drill = (function () {
       line.className = 'row' + (r === s.row ? ' cur' : '');
       var top = document.createElement('div');
       top.className = 'want';
-      if (run.voucher) top.appendChild(document.createTextNode('¥ '));
+      // An amount stands right-aligned, its typed line beneath it from its first digit.
+      var pad = run.voucher ? '¥ ' + new Array(run.amountWidth - want.length + 1).join('\u00a0') : '';
+      if (pad) top.appendChild(document.createTextNode(pad));
       wantGroups(top, want);
       line.appendChild(top);
       if (r <= s.row) {  // rows still to come show only what to type
         var bottom = document.createElement('div');
         bottom.className = 'typed';
-        if (run.voucher) bottom.appendChild(document.createTextNode('¥ '));
+        if (pad) bottom.appendChild(document.createTextNode(pad));
         var end = typedSpans(bottom, r < scored.length ? scored[r] : null, grouped(want));
         if (r === s.row) {
           var cursor = document.createElement('span');
@@ -144,9 +148,23 @@ Screens.drill = (function () {
       }
       box.appendChild(line);
     }
+    keepInView(box, s.row - first);
     var next = Drill.nextKey(s);
     KeypadView.mark(next);
     App.text('nextFinger', next ? T('drill.nextKey', {key: next, finger: T(Keypad.finger(next))}) : '');
+  }
+
+  // The rows drawn measured: those that do not fit the card are taken out,
+  // so that the row in hand, its typed line and the next row show whole
+  // however long the rows are and however they wrap.
+  function keepInView(box, current) {
+    var lines = Array.prototype.slice.call(box.children);
+    if (!lines.length) return;
+    var origin = lines[0].offsetTop;
+    var fit = Card.fit(lines.map(function (l) { return l.offsetTop - origin; }),
+                       lines.map(function (l) { return l.offsetTop - origin + l.offsetHeight; }),
+                       current, box.clientHeight, BEHIND);
+    lines.forEach(function (l, i) { if (i < fit.first || i > fit.last) box.removeChild(l); });
   }
 
   // A long row of digits is read in groups of four.
@@ -231,6 +249,7 @@ Screens.drill = (function () {
     var done = run;
     run = null;
     App.go('summary', {record: record, stats: stats, title: done.typedesc, kind: done.kind, stored: stored,
+                       byTime: s.byTime,
                        best: group ? Progress.verdict(previous, record) : '', previous: previous,
                        target: done.kind === 'timed' ? done.prefs : null});
   }
@@ -243,6 +262,7 @@ Screens.drill = (function () {
       if (!r) { App.notice(T('drill.noCustom')); return; }
       run = r;
       run.state = Drill.start(r.options);
+      run.amountWidth = run.state.rows.reduce(function (n, w) { return Math.max(n, w.length); }, 0);
       App.$('drill').classList.toggle('nokeypad', !prefs.keypad);
       if (prefs.keypad) KeypadView.build(App.$('keypad'));
       fitRows(run.state.rows, prefs.keypad);
@@ -250,6 +270,18 @@ Screens.drill = (function () {
       renderRows();
     },
     leave: function () { run = null; },
+    // Esc or "/" with keys typed asks first; the clock stands while it asks.
+    back: function () {
+      if (!run || !Drill.started(run.state)) return false;
+      var r = run;
+      App.ask(T(r.state.seconds ? 'ask.leaveTimed' : 'ask.leaveRun'), function (yes, ms) {
+        if (run !== r) return;
+        if (yes) { App.go('menu'); return; }
+        Drill.pause(r.state, ms);
+        renderStats(Date.now());
+      });
+      return true;
+    },
     key: function (key) {
       if (!run) return;
       var result = Drill.press(run.state, key, Date.now());

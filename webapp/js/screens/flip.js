@@ -7,12 +7,15 @@ Screens.flip = (function () {
   var TAPE = 6;  // the last additions shown
   var run = null;  // {state, sheetNo}
   var last = null;  // the finished run's state, while its result shows
+  var endedAt = null;  // when it ended by time: its result takes no key for a moment
 
   function $(id) { return App.$(id); }
   function clock(secs) {
     var s = Math.max(0, Math.ceil(secs));
     return Math.floor(s / 60) + ':' + (s % 60 < 10 ? '0' : '') + (s % 60);
   }
+  // The answers' columns: amounts right-aligned in figures of one width, the time right-aligned.
+  var ALIGN = {2: 'amount', 3: 'amount', 6: 'num'};
   var LINES = ['flip.line1', 'flip.line2', 'flip.line3', 'flip.line4', 'flip.line5'];
   function lineName(n) { return T(LINES[n - 1]); }
 
@@ -41,12 +44,18 @@ Screens.flip = (function () {
                                           : T('flip.left', {time: clock(s.seconds - Flip.seconds(s, now))}));
     App.text('flipEntry', s.entry || '0');
     App.text('flipSum', Flip.printed(s.sum));
-    App.text('flipAdded', T('flip.added', {n: s.tape.length}));
+    App.text('flipAdded', T('flip.added', {n: Flip.added(s.tape)}));
     var tape = $('flipTape');
     tape.innerHTML = '';
-    s.tape.slice(-TAPE).forEach(function (t) {
+    tape.hidden = !run.tape;
+    if (run.tape) s.tape.slice(-TAPE).forEach(function (t) {
       var li = document.createElement('li');
-      li.textContent = T('flip.tapeLine', {page: t.page, amount: Flip.printed(t.cents)});
+      var page = document.createElement('span');
+      page.textContent = T('flip.tapeLine', {page: t.page});
+      var amount = document.createElement('span');
+      amount.textContent = Flip.printed(t.cents);
+      li.appendChild(page);
+      li.appendChild(amount);
       li.className = t.cents < 0 ? 'minus' : '';
       tape.appendChild(li);
     });
@@ -57,18 +66,24 @@ Screens.flip = (function () {
     renderSide(now);
   }
 
+  function keysLine() {
+    App.text('flipResultKeys', T(Exam.keysOpen(endedAt, Date.now()) ? 'flip.resultKeys' : 'sum.wait'));
+  }
+
   function showResult(s, stored) {
     last = s;
+    endedAt = s.byTime ? Date.now() : null;
     $('flipWork').hidden = true;
     $('flipResult').hidden = false;
     var right = s.answers.filter(function (a) { return a.right; }).length;
     App.text('flipResultTitle', T(stored ? 'flip.resultTitle' : 'flip.resultUnsaved'));
-    App.text('flipResultLine', T('flip.resultLine', {right: right, done: s.answers.length, of: s.sheet.length,
+    App.text('flipResultLine', T('flip.resultLine', {right: right, done: Flip.handedIn(s).length, of: s.sheet.length,
                                                      time: clock(Flip.totalsec(s)), pages: Flip.pagesDone(s)}));
     Screens.flip.answers($('flipAnswers'), s.answers.map(function (a, i) {
       return {num: i + 1, line: a.line, first: a.first, last: a.last, answer: a.answer, entered: a.entered,
-              wrong: a.wrong};
+              handed: a.handed, wrong: a.wrong, seconds: a.seconds, added: Flip.added(a.tape)};
     }));
+    keysLine();
   }
 
   function finish() {
@@ -88,51 +103,88 @@ Screens.flip = (function () {
     var c = App.config();
     var book = Flip.booklet(c.piao);
     var n = Host.count('records', 'category=' + Kinds.KINDS.flip.category);
-    run = {state: Flip.start(book, Flip.questions(Flip.sheetSeed(book.name, n), Flip.QUESTIONS))};
+    run = {state: Flip.start(book, Flip.questions(Flip.sheetSeed(book.name, n), Flip.QUESTIONS)),
+           tape: App.prefs().flipTape};
     last = null;
+    endedAt = null;
     $('flipWork').hidden = false;
     $('flipResult').hidden = true;
+    render(Date.now());
+  }
+
+  // A question over the sheet; the clock stands while it asks.
+  function ask(text, onYes) {
+    var r = run;
+    App.ask(T(text), function (yes, ms) {
+      if (run !== r) return;
+      if (yes) { onYes(); return; }
+      Flip.pause(r.state, ms);
+      renderSide(Date.now());
+    });
+  }
+
+  function press(key) {
+    var result = Flip.press(run.state, key, Date.now());
+    if (!result) return;
+    if (run.state.done) { finish(); return; }
     render(Date.now());
   }
 
   return {
     show: function () { begin(); },
     leave: function () { run = null; last = null; },
+    // Esc or "/" with keys typed asks first; on the result, right after an
+    // end by time, they wait like every key.
+    back: function () {
+      if (!run) return !Exam.keysOpen(endedAt, Date.now());
+      if (!Flip.started(run.state)) return false;
+      ask('ask.leaveFlip', function () { App.go('menu'); });
+      return true;
+    },
     key: function (key) {
-      if (!run) { if (key === 'Enter' && last) begin(); return; }
-      var result = Flip.press(run.state, key, Date.now());
-      if (!result) return;
-      if (run.state.done) { finish(); return; }
-      render(Date.now());
+      if (!run) { if (key === 'Enter' && last && Exam.keysOpen(endedAt, Date.now())) begin(); return; }
+      if (key === '*' && Flip.started(run.state)) { ask('ask.handIn', function () { press('*'); }); return; }
+      press(key);
     },
     tick: function () {
-      if (!run || run.state.begin === null) return;
+      if (!run) { if (last) keysLine(); return; }
+      if (run.state.begin === null) return;
       if (Flip.tick(run.state, Date.now())) { finish(); return; }
       renderSide(Date.now());
     },
     // The questions of a run as a table, here and in a run's detail:
-    // [{num, line, first, last, answer, entered (cents), wrong (pages)}].
+    // [{num, line, first, last, answer, entered (cents), handed, wrong
+    // (pages), seconds, added (amounts, known while the result shows)}].
     answers: function (table, rows) {
       table.innerHTML = '';
       var head = document.createElement('tr');
       [T('flip.colNum'), T('flip.colAsk'), T('flip.colAnswer'), T('flip.colEntered'), T('flip.colMark'),
-       T('flip.colWrong')].forEach(function (text) {
+       T('flip.colWrong'), T('flip.colTime')].forEach(function (text, i) {
         var th = document.createElement('th');
         th.textContent = text;
+        th.className = ALIGN[i] || '';
         head.appendChild(th);
       });
       table.appendChild(head);
       rows.forEach(function (r) {
         var tr = document.createElement('tr');
-        var right = Number(r.answer) === Number(r.entered);
-        tr.className = right ? 'right' : 'wrong';
+        var handed = r.handed !== false;
+        var right = handed && Number(r.answer) === Number(r.entered);
+        tr.className = !handed ? 'open' : right ? 'right' : 'wrong';
         var wrong = r.wrong.length > 6 ? r.wrong.slice(0, 6).join(T('list.sep')) + T('flip.more', {n: r.wrong.length})
                                        : r.wrong.join(T('list.sep'));
+        // Not handed in: the sum so far while the result shows (the file
+        // keeps no total of it), and the amounts added.
+        var entered = handed ? Flip.printed(Number(r.entered))
+                             : r.added === undefined ? T('flip.noPage') : Flip.printed(Number(r.entered));
+        var mark = handed ? T(right ? 'flip.right' : 'flip.wrong')
+                          : r.added === undefined ? T('flip.open') : T('flip.openAdded', {n: r.added});
         [r.num, T('flip.ask', {line: lineName(r.line), first: r.first, last: r.last}), Flip.printed(Number(r.answer)),
-         Flip.printed(Number(r.entered)), T(right ? 'flip.right' : 'flip.wrong'), right ? '' : wrong || T('flip.noPage')]
-          .forEach(function (v) {
+         entered, mark, right || !handed ? '' : wrong || T('flip.noPage'), T('unit.seconds', {n: Math.round(Number(r.seconds))})]
+          .forEach(function (v, i) {
             var td = document.createElement('td');
             td.textContent = String(v);
+            td.className = ALIGN[i] || '';
             tr.appendChild(td);
           });
         table.appendChild(tr);

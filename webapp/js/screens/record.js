@@ -53,6 +53,8 @@ Screens.record = (function () {
         ResultView.draw(detail, row, Keystats.read(Host.query(Keystats.TABLE, q.columns, q.where, 'id')));
       } else detail.innerHTML = '';
     },
+    // Esc and "/" go back to the list it came from, as Enter does.
+    back: function () { App.go('history'); return true; },
     key: function (key) { if (key === 'Enter') App.go('history'); }
   };
 })();

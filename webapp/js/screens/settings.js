@@ -31,7 +31,8 @@ Screens.settings = (function () {
       {group: 'settings.groupTest', name: 'speed', label: 'settings.speed', kind: 'number', max: 4},
       {group: 'settings.groupTest', name: 'rate', label: 'settings.rate', kind: 'number', max: 5},
       {group: 'settings.groupTest', name: 'level', label: 'settings.level', kind: 'choice',
-       options: Prefs.CHOICES.targetLevel}
+       options: Prefs.CHOICES.targetLevel},
+      {group: 'settings.groupTest', name: 'flipTape', label: 'settings.flipTape', kind: 'choice', options: yesNo()}
     ];
     if (Prefs.DEFAULTS.courseSpeed !== undefined) {
       list.push({group: 'settings.groupCourse', name: 'courseSpeed', label: 'settings.courseSpeed', kind: 'number', max: 4},
@@ -45,6 +46,7 @@ Screens.settings = (function () {
     lang: {zh: 'lang.zh', en: 'lang.en'},
     sounds: {'1': 'settings.on', '0': 'settings.off'},
     keypad: {'1': 'settings.shown', '0': 'settings.hidden'},
+    flipTape: {'1': 'settings.shown', '0': 'settings.tapeExam'},
     content: {digits: 'exam.digits', amounts: 'exam.amounts', mixed: 'exam.mixed'},
     level: {starter: 'level.starter', basic: 'level.basic', pass: 'level.pass', skilled: 'level.skilled',
             expert: 'level.expert'}
@@ -100,7 +102,7 @@ Screens.settings = (function () {
     var c = App.config(), p = App.prefs();
     image = c.img;
     var v = {len: String(c.len), nums: c.nums, piao: c.piao, bg: String(c.bg), lang: p.lang,
-             sounds: p.sounds ? '1' : '0', keypad: p.keypad ? '1' : '0', minutes: String(p.testMinutes),
+             sounds: p.sounds ? '1' : '0', keypad: p.keypad ? '1' : '0', flipTape: p.flipTape ? '1' : '0', minutes: String(p.testMinutes),
              content: p.testContent, speed: String(p.targetSpeed), rate: String(p.targetRate), level: p.targetLevel};
     if (p.courseSpeed !== undefined) { v.courseSpeed = String(p.courseSpeed); v.courseRate = String(p.courseRate); }
     return v;
@@ -111,7 +113,7 @@ Screens.settings = (function () {
     var v = form.values;
     var len = Number(v.len);
     if (!(/^[0-9]+$/.test(v.len) && len >= 1 && len <= 60)) { message(T('settings.badLen'), true); return false; }
-    var checked = Prefs.check({sounds: v.sounds === '1', keypad: v.keypad === '1', testMinutes: v.minutes,
+    var checked = Prefs.check({sounds: v.sounds === '1', keypad: v.keypad === '1', flipTape: v.flipTape === '1', testMinutes: v.minutes,
                                targetSpeed: v.speed, targetRate: v.rate, lang: v.lang, testContent: v.content,
                                targetLevel: v.level, courseSpeed: v.courseSpeed, courseRate: v.courseRate});
     if (checked.problems.length) {
@@ -169,7 +171,9 @@ Screens.settings = (function () {
         message('');
         return;
       }
-      if (key === 'Enter') { save(); return; }
+      // Enter saves and goes back, as at the question; what could not be
+      // kept stays in sight with its message.
+      if (key === 'Enter') { if (save()) App.notice(T('settings.saved')); return; }
       var did = Form.press(form, key);
       if (did === 'action') pickImage();
       if (did) { message(''); render(); }

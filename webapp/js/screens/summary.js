@@ -4,6 +4,11 @@ var Screens = window.Screens || (window.Screens = {});
 Screens.summary = (function () {
   'use strict';
   var last = null;
+  var endedAt = null;  // when a run ended by time: its result takes no key for a moment
+
+  function keysLine() {
+    App.text('sumKeys', T(Exam.keysOpen(endedAt, Date.now()) ? 'sum.keys' : 'sum.wait'));
+  }
 
   function bestText(arg) {
     if (!arg.best && !arg.previous) return '';
@@ -21,6 +26,8 @@ Screens.summary = (function () {
   return {
     show: function (arg) {
       last = arg;
+      endedAt = arg.byTime ? Date.now() : null;
+      keysLine();
       var r = arg.record;
       App.text('sumTitle', T(arg.stored ? 'sum.title' : 'sum.titleUnsaved', {kind: App.kindName(r)}));
       App.text('sumBest', bestText(arg));
@@ -38,6 +45,11 @@ Screens.summary = (function () {
       App.text('sumErrStr', App.digitsShown(r.errstr));
       ResultView.draw(App.$('sumDetail'), r, arg.stats);
     },
-    key: function (key) { if (key === 'Enter' && last) App.go('drill', {kind: last.kind}); }
+    tick: keysLine,
+    back: function () { return !Exam.keysOpen(endedAt, Date.now()); },
+    key: function (key) {
+      if (!Exam.keysOpen(endedAt, Date.now())) return;
+      if (key === 'Enter' && last) App.go('drill', {kind: last.kind});
+    }
   };
 })();
