@@ -283,6 +283,60 @@ TEST(ExamScreens, ASingleDeletionAsksAndCancelledKeepsTheRun) {
   EXPECT_EQ(left, "1\n");
 }
 
+// The flipping screen's running tape, right of the voucher below the
+// adding machine: its pixels in the text's colour.
+std::size_t TapeInk(const Screenshot& shot, const WindowGeometry& w) {
+  std::size_t n = 0;
+  for (int y = w.y + 232; y < w.y + 400; ++y) {
+    for (int x = w.x + 680; x < w.x + 1180; ++x) n += shot.Pixel(x, y) == 0x1d2733;
+  }
+  return n;
+}
+
+// The everyday keys as their screens say: Esc from a run's detail goes
+// back to the list; in the settings a digit typed into a full number
+// starts it over (99, then 6 0, is 60) and Enter saves and goes back to
+// the menu; the flipping tape, hidden in the settings, is not drawn.
+TEST(ExamScreens, EverydayKeysDoWhatTheScreensSay) {
+  WebappProgram program;
+  const Started s = Start(program);
+  ASSERT_NE(s.id, 0u) << program.Stderr();
+  Sql(program,
+      "insert into records (category, totalsec, speed, rate, score, totalnum, errnum, bknum, errstr, typedesc) "
+      "values (1, 10, 60, 90, 54, 10, 1, 0, '7', 'one');\n");
+  ASSERT_TRUE(WaitForScreen(program, s.window, "", [&](const Screenshot& shot) { return OnMenu(shot, s.window); }));
+  auto listed = [&](const Screenshot& shot) { return CountColour(shot, s.window, kSelected) > 2000; };
+  Press(s.id, Keys("4"));
+  ASSERT_TRUE(WaitForScreen(program, s.window, "", listed)) << program.Stderr();
+  Press(s.id, Keys("\n"));
+  ASSERT_TRUE(WaitForScreen(program, s.window, "", [&](const Screenshot& shot) { return !listed(shot); }));
+  Press(s.id, " Escape");
+  ASSERT_TRUE(WaitForScreen(program, s.window, "", listed)) << "Esc from the detail left the list";
+  SaveScreenshot("detail-back-to-list");
+
+  Press(s.id, " Escape" + Keys("6"));
+  ASSERT_TRUE(WaitForScreen(program, s.window, "", [&](const Screenshot& shot) { return ShowsSettings(shot, s.window); }));
+  Press(s.id, Keys("9960\n"));
+  ASSERT_TRUE(WaitForScreen(program, s.window, "", [&](const Screenshot& shot) { return OnMenu(shot, s.window); }));
+  SaveScreenshot("settings-saved-menu");
+  EXPECT_EQ(Sql(program, "select diy_len from configs;\n"), "60\n");
+
+  // The tape shown (the default), then hidden: "+" thirteen times from the
+  // row length to the tape's choice, 6 for the next one.
+  Press(s.id, Keys("*12.5+"));
+  ASSERT_TRUE(WaitForScreen(program, s.window, "", [&](const Screenshot& shot) { return TapeInk(shot, s.window) > 50; }));
+  Press(s.id, " Escape" + Keys("\n6"));
+  ASSERT_TRUE(WaitForScreen(program, s.window, "", [&](const Screenshot& shot) { return ShowsSettings(shot, s.window); }));
+  Press(s.id, Keys("+++++++++++++6\n*12.5+"));
+  ASSERT_TRUE(WaitForScreen(program, s.window, "", [&](const Screenshot& shot) {
+    return Flipping(shot, s.window) && !OnMenu(shot, s.window);
+  }));
+  std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  const Screenshot hidden = TakeScreenshot(program.path());
+  SaveScreenshot("flip-without-tape");
+  EXPECT_EQ(TapeInk(hidden, s.window), 0u);
+}
+
 // The header strip of the window (title and hint): the interface's
 // language shows there on every screen.
 std::vector<std::uint32_t> Header(const Screenshot& shot, const WindowGeometry& window) {
