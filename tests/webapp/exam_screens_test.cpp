@@ -109,11 +109,19 @@ TEST(ExamScreens, VoucherFlippingStoresTheRightAndTheWrongTotal) {
   Press(s.id, Keys(first + "\n"));
   Press(s.id, Keys(second.substr(0, second.size() / 2)));
   SaveScreenshot("flip-adding");
-  Press(s.id, Keys(second.substr(second.size() / 2) + "\n"));
-  // "*" asks first: a key other than Enter goes back to the sheet and is
-  // not typed (the stored keystrokes below count no 5); Enter hands it in.
+  // "/" (and "*" below) ask first: a key other than Enter goes back to the
+  // sheet and is not typed (the stored keystrokes count no 5); Enter hands
+  // it in.
   const std::size_t frame = CountColour(TakeScreenshot(program.path()), s.window, kAskFrame);
   auto asking = [&](const Screenshot& shot) { return CountColour(shot, s.window, kAskFrame) > frame + 3000; };
+  Press(s.id, Keys("/"));
+  ASSERT_TRUE(WaitForScreen(program, s.window, "", asking)) << program.Stderr();
+  SaveScreenshot("flip-leave-asks");
+  Press(s.id, Keys("5"));
+  ASSERT_TRUE(WaitForScreen(program, s.window, "", [&](const Screenshot& shot) {
+    return !asking(shot) && Flipping(shot, s.window);
+  }));
+  Press(s.id, Keys(second.substr(second.size() / 2) + "\n"));
   Press(s.id, Keys("*"));
   ASSERT_TRUE(WaitForScreen(program, s.window, "", asking)) << program.Stderr();
   SaveScreenshot("flip-hand-in-asks");
