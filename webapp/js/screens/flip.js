@@ -67,7 +67,7 @@ Screens.flip = (function () {
   }
 
   function keysLine() {
-    App.text('flipResultKeys', T(Exam.keysOpen(endedAt, Date.now()) ? 'flip.resultKeys' : 'sum.wait'));
+    App.text('flipResultKeys', T(Exam.keysOpen(endedAt, Date.now()) ? 'flip.resultKeys' : 'flip.wait'));
   }
 
   function showResult(s, stored) {

@@ -32,6 +32,7 @@
   'flip.wrong': 'wrong',
   'flip.more': ' and more ({n} pages)',
   'flip.noPage': '—',
+  'flip.wait': 'Time is up: a moment, then Enter for a new sheet, Esc for the menu.',
   'flip.colTime': 'Time',
   'flip.open': 'not handed in',
   'flip.openAdded': 'not handed in ({n} amounts added)',

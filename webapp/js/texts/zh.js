@@ -33,6 +33,7 @@
   'flip.wrong': '错',
   'flip.more': ' 等 {n} 页',
   'flip.noPage': '—',
+  'flip.wait': '时间到：稍候片刻，然后 Enter 换一套题再练，Esc 返回菜单。',
   'flip.colTime': '用时',
   'flip.open': '未交',
   'flip.openAdded': '未交（已加 {n} 笔）',
