@@ -167,18 +167,32 @@ struct ThrowCase {
   ScriptValue expected;
 };
 
-class ExceptionBoundary : public test::ScriptFunctionTest, public testing::WithParamInterface<ThrowCase> {};
+// A call that fails part-way, with one row of records there before: its
+// failure value, the engine's failing entry point used up, the row as it
+// was and no file made.
+class FailingCall : public test::ScriptFunctionTest, public testing::WithParamInterface<ThrowCase> {
+ protected:
+  void ExpectFailureValue(const std::string& leftToFail) {
+    const ThrowCase& c = GetParam();
+    EXPECT_EQ(Call(c.name, c.args), c.expected);
+    EXPECT_EQ(leftToFail, "") << "the entry point was never called";
+    EXPECT_EQ(userDb.execInt("select count(*) from records where category=1"), 1);
+    EXPECT_EQ(userDb.execInt("select count(*) from records"), 1);
+    EXPECT_TRUE(OtherFiles().empty());
+  }
+  void SetUp() override {
+    ScriptFunctionTest::SetUp();
+    userDb.execCommand("insert into records(category) values(1)");
+  }
+};
+
+using ExceptionBoundary = FailingCall;
 
 // Whatever throws inside a handler ends there, as the function's failure.
 TEST_P(ExceptionBoundary, GivesTheFailureValueInsteadOfUnwinding) {
-  const ThrowCase& c = GetParam();
-  userDb.execCommand("insert into records(category) values(1)");
-  engine_.throwOnce = c.throwingEntryPoint;
+  engine_.throwOnce = GetParam().throwingEntryPoint;
   OutputCapture capture;
-  EXPECT_EQ(Call(c.name, c.args), c.expected);
-  EXPECT_EQ(engine_.throwOnce, "") << "nothing threw";
-  EXPECT_EQ(userDb.execInt("select count(*) from records"), 1);
-  EXPECT_TRUE(OtherFiles().empty());
+  ExpectFailureValue(engine_.throwOnce);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -207,21 +221,15 @@ INSTANTIATE_TEST_SUITE_P(
         ThrowCase{"ListFiles", "jsListFiles", {u".", u"txt"}, "jsStringW", Null()}),
     [](const testing::TestParamInfo<ThrowCase>& param) { return param.param.label; });
 
-class ArgumentWithoutText : public test::ScriptFunctionTest, public testing::WithParamInterface<ThrowCase> {};
+using ArgumentWithoutText = FailingCall;
 
 // An argument the engine has no text for (one too large to carry) fails
 // the call with its failure value: read as an empty text, a where-text
 // would have reached every row.
 TEST_P(ArgumentWithoutText, GivesTheFailureValueAndTouchesNothing) {
-  const ThrowCase& c = GetParam();
-  userDb.execCommand("insert into records(category) values(1)");
-  engine_.noTextOnce = c.throwingEntryPoint;
+  engine_.noTextOnce = GetParam().throwingEntryPoint;
   OutputCapture capture;
-  EXPECT_EQ(Call(c.name, c.args), c.expected);
-  EXPECT_EQ(engine_.noTextOnce, "") << "every text was there";
-  EXPECT_EQ(userDb.execInt("select count(*) from records where category=1"), 1);
-  EXPECT_EQ(userDb.execInt("select count(*) from records"), 1);
-  EXPECT_TRUE(OtherFiles().empty());
+  ExpectFailureValue(engine_.noTextOnce);
 }
 
 INSTANTIATE_TEST_SUITE_P(
