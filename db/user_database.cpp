@@ -56,16 +56,39 @@ const char* const kCreateQuestions =
 const char* const kCreateSettings = "CREATE TABLE settings(name TEXT PRIMARY KEY, value TEXT)";
 
 // The selects the page runs on every history view and after every run:
-// a run's key rows and the recent window, the days of the progress chart,
-// the best of each kind (and of each kind's row length), a flipping run's
-// questions.
+// a run's key rows and the recent window, the days of the progress chart
+// and the home screen, the best of each kind (and of each kind's row
+// length), a flipping run's questions. Those on records are partial, on a
+// condition true of every row that only the page's own selects state
+// ("id IS id", webapp/js/model/progress.js): no other select can meet
+// them, so a select without an order text still reads the table in its
+// own order, and a damaged table page fails it, as before there were
+// indexes; and no count(*) is answered from them. A partial index without
+// functions, an older SQLite reads too.
 const char* const kIndexes[] = {
     "CREATE INDEX IF NOT EXISTS keystats_record ON keystats(record_id)",
-    "CREATE INDEX IF NOT EXISTS records_date_time ON records(date_time)",
-    "CREATE INDEX IF NOT EXISTS records_category_score ON records(category,score)",
     "CREATE INDEX IF NOT EXISTS questions_record ON questions(record_id)",
-    "CREATE INDEX IF NOT EXISTS records_kind_score ON records(category,typedesc,score)",
+    "CREATE INDEX IF NOT EXISTS records_by_date ON records(date_time) WHERE id IS id",
+    "CREATE INDEX IF NOT EXISTS records_by_kind ON records(category,typedesc,score) WHERE id IS id",
 };
+
+// The indexes on records that the edition before made, which any select
+// could meet: older files get the table's own order back.
+const char* const kFormerIndexes[] = {
+    "DROP INDEX IF EXISTS records_date_time",
+    "DROP INDEX IF EXISTS records_category_score",
+    "DROP INDEX IF EXISTS records_kind_score",
+};
+
+// A statement whose failure is no failure of the start.
+bool OptionalStep(const char* sql) {
+  try {
+    userDb.execCommand(sql);
+    return true;
+  } catch (const SQLite3Exception&) {
+    return false;
+  }
+}
 
 bool TableExists(const char* name) {
   char sql[256];
@@ -142,15 +165,17 @@ bool OpenUserDatabaseAs(const std::string& userName, const std::string& path) {
     MakeOwnTable("keystats", kCreateKeystats);
     MakeOwnTable("questions", kCreateQuestions);
     MakeOwnTable("settings", kCreateSettings);
-    for (const char* index : kIndexes) {
-      // Only speed depends on them: a file whose records table lacks a
-      // column (made by something else) opens as before without that index.
-      try {
-        userDb.execCommand(index);
-      } catch (const SQLite3Exception&) {
-      }
-    }
     userDb.execCommand("COMMIT");
+    // Only speed depends on the indexes: they are made (and former ones
+    // dropped) after the schema, in a transaction of their own whose
+    // failures are no failure of the start. A file whose records table
+    // lacks a column (made by something else) opens without that index; a
+    // damaged page that a step meets undoes the steps before it and the
+    // file opens as it was.
+    OptionalStep("BEGIN");
+    for (const char* former : kFormerIndexes) OptionalStep(former);
+    for (const char* index : kIndexes) OptionalStep(index);
+    if (!OptionalStep("COMMIT")) OptionalStep("ROLLBACK");
     return true;
   } catch (const SQLite3Exception& e) {
     RecordDatabaseError("open database error:", e);

@@ -19,6 +19,7 @@ using test::Narrow;
 using test::Bool;
 using test::Int;
 using test::OutputCapture;
+using test::ScriptValue;
 using test::StoredText;
 using test::Str;
 
@@ -217,6 +218,82 @@ INSTANTIATE_TEST_SUITE_P(
                     UnusableRowCase{"Number", u"5", "insert database error:CPPSQLITE_ERROR[1000]: the row is not"},
                     UnusableRowCase{"String", u"\"row\"", "insert database error:CPPSQLITE_ERROR[1000]: the row is not"}),
     [](const testing::TestParamInfo<UnusableRowCase>& param) { return param.param.label; });
+
+
+// Selects without an order text read records in the table's own order
+// (rowid order) on every file the program meets: one it made, one of the
+// edition whose start made indexes any select could meet, and its own file
+// opened by an older program (a connection without this start). The runs
+// are stored so that every column's order differs from the table's.
+struct FileCase {
+  const char* label;
+  bool lastEditionsIndexes;  // made with that edition's indexes before this start
+  bool olderProgram;         // read through a bare connection after this start
+};
+
+void PrintTo(const FileCase& file, std::ostream* os) { *os << file.label; }
+
+class RowOrder : public TableFunctionsTest, public testing::WithParamInterface<FileCase> {
+ protected:
+  void SetUp() override {
+    if (GetParam().lastEditionsIndexes) {
+      // The tables as this start makes them, then that edition's indexes.
+      ASSERT_TRUE(OpenUserDatabaseAs("tester"));
+      userDb.execCommand(
+          "CREATE INDEX records_date_time ON records(date_time);"
+          "CREATE INDEX records_category_score ON records(category,score);"
+          "CREATE INDEX records_kind_score ON records(category,typedesc,score)");
+      Store();
+      userDb.close();
+    }
+    TableFunctionsTest::SetUp();
+    if (!GetParam().lastEditionsIndexes) Store();
+    if (GetParam().olderProgram) {
+      userDb.close();
+      userDb.open(dbFileName.c_str(), dbPassphrase.c_str());
+    }
+  }
+
+  static void Store() {
+    userDb.execCommand(
+        "INSERT INTO records(id,date_time,category,score,typedesc) VALUES"
+        "(1,'2021-03-01 08:00:00',1,50,'b'),(2,'2021-01-01 08:00:00',1,10,'c'),"
+        "(3,'2021-02-01 08:00:00',1,30,'a'),(4,'2020-12-01 08:00:00',2,20,'a')");
+  }
+};
+
+TEST_P(RowOrder, IsTheTablesOwnWithoutAnOrderText) {
+  struct Select {
+    const char* fields;
+    const char16_t* where;
+  };
+  const Select selects[] = {
+      {"id,score", u"category=1"},
+      {"id,score", u"category=1 and typedesc>''"},
+      {"id,date_time", u"date_time>='2020-01-01'"},
+      {"id", u""},
+      {"id,typedesc", u"typedesc>''"},
+  };
+  for (const Select& s : selects) {
+    const std::u16string fields = platform::Utf8ToUtf16(s.fields);
+    // The rowid order, stated, is the answer of a select that states none.
+    const ScriptValue inTableOrder = CallCaptured("jsTableQuery", {u"records", fields, s.where, u"rowid"});
+    ASSERT_EQ(inTableOrder.kind, ScriptValue::Kind::String);
+    ASSERT_GT(inTableOrder.text.size(), 2u) << s.fields;
+    EXPECT_EQ(CallCaptured("jsTableQuery", {u"records", fields, s.where}), inTableOrder) << s.fields << " " << s.where;
+    const ScriptValue first = CallCaptured("jsTableQuery", {u"records", fields, s.where, u"rowid LIMIT 1"});
+    ASSERT_EQ(first.kind, ScriptValue::Kind::String);
+    EXPECT_EQ(CallCaptured("jsTableGetOne", {u"records", fields, s.where}),
+              Str(first.text.substr(1, first.text.size() - 2)))
+        << s.fields << " " << s.where;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, RowOrder,
+                         testing::Values(FileCase{"MadeByThisProgram", false, false},
+                                         FileCase{"WithTheLastEditionsIndexes", true, false},
+                                         FileCase{"ThisProgramsFileInAnOlderProgram", false, true}),
+                         [](const testing::TestParamInfo<FileCase>& p) { return std::string(p.param.label); });
 
 }  // namespace
 }  // namespace vorlix

@@ -29,9 +29,8 @@ TEST_F(ShellInteropTest, ShellReadsTheHostsFile) {
             "(datetime(CURRENT_TIMESTAMP,'localtime')), category INTERGER, totalsec INTERGER, speed REAL, "
             "rate REAL, score REAL, totalnum INTERGER, errnum INTERGER, bknum INTERGER, errstr TEXT, "
             "typedesc TEXT, piaonum INTERGER DEFAULT 0);\n"
-            "CREATE INDEX records_date_time ON records(date_time);\n"
-            "CREATE INDEX records_category_score ON records(category,score);\n"
-            "CREATE INDEX records_kind_score ON records(category,typedesc,score);\n"
+            "CREATE INDEX records_by_date ON records(date_time) WHERE id IS id;\n"
+            "CREATE INDEX records_by_kind ON records(category,typedesc,score) WHERE id IS id;\n"
             "alice|12|D6D0B9FAC8CBC3F1D2F8D0D0\n");
 }
 

@@ -38,8 +38,8 @@ std::string Indexes() {
 
 const char* const kAllIndexes =
     "keystats_record:keystats(record_id) questions_record:questions(record_id) "
-    "records_category_score:records(category,score) records_date_time:records(date_time) "
-    "records_kind_score:records(category,typedesc,score)";
+    "records_by_date:records(date_time) WHERE id IS id "
+    "records_by_kind:records(category,typedesc,score) WHERE id IS id";
 
 class UserDatabaseTest : public test::ProgramFolderTest {
  protected:
@@ -167,6 +167,23 @@ TEST_F(UserDatabaseTest, OlderFileGainsTheKeyTableAndIndexes) {
   ASSERT_TRUE(OpenUserDatabaseAs("alice"));
   EXPECT_EQ(StoredText("select group_concat(record_id||keyname||count||errnum||typed) from keystats"), "1540");
   EXPECT_EQ(Indexes(), kAllIndexes);
+}
+
+// A file of the edition whose indexes on records any select could meet:
+// they are dropped (their names are the program's own), the others made,
+// and the rows kept.
+TEST_F(UserDatabaseTest, LastEditionsIndexesOnRecordsAreReplaced) {
+  ASSERT_TRUE(OpenUserDatabaseAs("alice"));
+  userDb.execCommand(
+      "DROP INDEX records_by_date; DROP INDEX records_by_kind;"
+      "CREATE INDEX records_date_time ON records(date_time);"
+      "CREATE INDEX records_category_score ON records(category,score);"
+      "CREATE INDEX records_kind_score ON records(category,typedesc,score);"
+      "insert into records(category,score) values(1,50),(1,10)");
+  userDb.close();
+  ASSERT_TRUE(OpenUserDatabaseAs("alice"));
+  EXPECT_EQ(Indexes(), kAllIndexes);
+  EXPECT_EQ(StoredText("select group_concat(id||':'||score) from records"), "1:50.0,2:10.0");
 }
 
 // The voucher-flipping questions: a table of the program's own with its

@@ -43,13 +43,16 @@ class DamagedProgramDatabase : public testing::TestWithParam<Damage> {
     ASSERT_EQ(first.exitCode, 0) << first.err;
     std::istringstream layout(Shell(folder_,
                                     "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300) "
-                                    "INSERT INTO records(date_time, typedesc, totalnum, errstr) "
-                                    "SELECT '2021-01-03 10:00:00', 'drill number ' || i, i, '1231' FROM n;\n"
+                                    "INSERT INTO records(date_time, category, score, typedesc, totalnum, errstr) "
+                                    "SELECT '2021-01-03 10:00:00', i % 3 + 1, i * 37 % 101, 'drill number ' || i, "
+                                    "i, '1231' FROM n;\n"
                                     "PRAGMA page_size;\n"
-                                    "select rootpage from sqlite_master where name='configs';\n"));
+                                    "select rootpage from sqlite_master where name='configs';\n" +
+                                        std::string(kRecordsPagesSelect) + ";\n"));
     DatabaseLayout pages;
-    layout >> pages.pageSize >> pages.configsPage;
+    layout >> pages.pageSize >> pages.configsPage >> pages.recordsPage;
     ASSERT_TRUE(layout) << "no layout from the shell";
+    for (std::size_t page; layout >> page;) pages.recordsIndexPages.push_back(page);
     pages.pages = fs::file_size(folder_.dbPath()) / pages.pageSize;
     GetParam().apply(folder_.dbPath(), pages);
   }
@@ -81,11 +84,9 @@ using DamageTheProgramMisses = DamagedProgramDatabase;
 TEST_P(DamageTheProgramMisses, GivesFailureValuesAndTheProgramRunsOn) {
   MakeAndDamage();
   const std::string target = folder_.path("history.csv");
-  // A condition on a column no index holds reads the rows: count(*) alone,
-  // or on typedesc, is answered from an index of records, whose pages the
-  // damage missed.
+  // What a page reads: the count of one kind's runs.
   const ProgramRun run =
-      folder_.Run(Steps({Call("jsTableCount", {Json::Value("records"), Json::Value("errstr<>''")}),
+      folder_.Run(Steps({Call("jsTableCount", {Json::Value("records"), Json::Value("category=1")}),
                          Call("exportCsv", {Json::Value(target)}),
                          Call("jsTableGetOne", {Json::Value("configs"), Json::Value("diy_len")})}));
   ASSERT_FALSE(run.timedOut) << run.err;

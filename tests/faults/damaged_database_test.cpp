@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <iterator>
 #include <ostream>
 #include <vector>
 
@@ -21,22 +22,36 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class DamagedDatabase : public ScriptFunctionTest, public testing::WithParamInterface<Damage> {
+// A history of many pages, and where its pages lie.
+class HistoryFile : public ScriptFunctionTest {
  protected:
   void SetUp() override {
     ScriptFunctionTest::SetUp();
     // Enough history for many pages: the damage can miss the start.
     userDb.execCommand(
         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300) "
-        "INSERT INTO records(date_time, typedesc, totalnum, errstr) "
-        "SELECT '2021-01-03 10:00:00', 'drill number ' || i, i, '1231' FROM n");
+        "INSERT INTO records(date_time, category, score, typedesc, totalnum, errstr) "
+        "SELECT '2021-01-03 10:00:00', i % 3 + 1, i * 37 % 101, 'drill number ' || i, i, '1231' FROM n");
     layout_.pageSize = static_cast<std::size_t>(userDb.execInt("PRAGMA page_size"));
     layout_.configsPage =
         static_cast<std::size_t>(userDb.execInt("select rootpage from sqlite_master where name='configs'"));
+    for (SQLite3Query q = userDb.execQuery(kRecordsPagesSelect); !q.atEnd(); q.next()) {
+      const auto page = static_cast<std::size_t>(q.intValue(0));
+      if (layout_.recordsPage == 0) {
+        layout_.recordsPage = page;
+      } else {
+        layout_.recordsIndexPages.push_back(page);
+      }
+    }
     layout_.pages = fs::file_size(dbPath()) / layout_.pageSize;
     ASSERT_GE(layout_.pages, 8u);
   }
 
+  DatabaseLayout layout_;
+};
+
+class DamagedDatabase : public HistoryFile, public testing::WithParamInterface<Damage> {
+ protected:
   void Damage() { GetParam().apply(dbPath(), layout_); }
 
   // The file from `page` (counted from 1) to its end.
@@ -72,8 +87,6 @@ class DamagedDatabase : public ScriptFunctionTest, public testing::WithParamInte
     }
     EXPECT_FALSE(fs::exists(target));
   }
-
-  DatabaseLayout layout_;
 };
 
 using DamageThatStopsTheStart = DamagedDatabase;
@@ -113,13 +126,11 @@ TEST_P(DamageTheStartMisses, ShowsInTheHistoryReadsAndIsNotRepaired) {
 
   EXPECT_EQ(CallCaptured("getConfig"), Str(u"{\"backgroud\":0,\"backgroud_switch\":10,\"definenums\":\"\",\"diy_len\":12,"
                                    u"\"piaoname\":\"中国人民银行\",\"user_bgimg\":\"\",\"user_name\":\"tester\"}"));
-  // Columns no index holds: id and typedesc alone are answered from an index.
-  EXPECT_EQ(CallCaptured("jsTableQuery", {u"records", u"id,errstr"}), Str(u"[]"));
+  // What a page reads: the rows, their count, one kind's.
+  EXPECT_EQ(CallCaptured("jsTableQuery", {u"records", u"id"}), Str(u"[]"));
   EXPECT_EQ(lastDbError, std::string("execQuery database error:") + kMalformed);
-  // A condition on a column no index holds reads the rows: count(*) alone,
-  // or on typedesc, is answered from an index of records, whose pages the
-  // damage missed.
-  EXPECT_EQ(CallCaptured("jsTableCount", {u"records", u"errstr<>''"}), Int(-1));
+  EXPECT_EQ(CallCaptured("jsTableCount", {u"records"}), Int(-1));
+  EXPECT_EQ(CallCaptured("jsTableCount", {u"records", u"category=1"}), Int(-1));
   EXPECT_EQ(CallCaptured("getNumErrCount"), Str(u"{}"));
   const std::string target = dir_.file("history.csv");
   EXPECT_EQ(CallCaptured("exportCsv", {platform::Utf8ToUtf16(target)}), Bool(false));
@@ -148,6 +159,75 @@ TEST_P(DamageWhileOpen, FailsEveryCallAndWritesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(Damages, DamageWhileOpen,
                          testing::ValuesIn(DamagesAnOpenConnectionSees()), DamageName);
+
+// Bytes flipped in the table's own page or in the pages of its indexes,
+// met by what a page reads of records. The table's damage fails every such
+// read, whichever select it is; an index's damage fails none of them,
+// since no select without the page's own words meets an index of records.
+struct PageDamage {
+  const char* label;
+  bool table;  // else every index of records
+};
+
+void PrintTo(const PageDamage& damage, std::ostream* os) { *os << damage.label; }
+
+class DamagedRecordsPages : public HistoryFile, public testing::WithParamInterface<PageDamage> {};
+
+TEST_P(DamagedRecordsPages, AnswerAsThePageReadsThem) {
+  struct Read {
+    const char* name;
+    std::vector<std::u16string> args;
+    ScriptValue failure;
+  };
+  const Read reads[] = {
+      {"jsTableCount", {u"records"}, Int(-1)},
+      {"jsTableCount", {u"records", u"category=1"}, Int(-1)},
+      {"jsTableQuery", {u"records", u"id"}, Str(u"[]")},
+      {"jsTableQuery", {u"records", u"id,score", u"category=1"}, Str(u"[]")},
+      {"jsTableGetOne", {u"records", u"max(score)", u"category=1"}, Str(u"{}")},
+  };
+  std::vector<ScriptValue> whole;
+  for (const Read& read : reads) whole.push_back(CallCaptured(read.name, read.args));
+  ASSERT_EQ(whole[0], Int(300));
+  ASSERT_FALSE(layout_.recordsIndexPages.empty()) << "records has no index";
+  userDb.close();
+  if (GetParam().table) {
+    FlipInPage(dbPath(), layout_.pageSize, layout_.recordsPage);
+  } else {
+    for (std::size_t page : layout_.recordsIndexPages) FlipInPage(dbPath(), layout_.pageSize, page);
+  }
+  ASSERT_TRUE(OpenUserDatabaseAs("tester")) << lastDbError;
+
+  for (std::size_t i = 0; i < std::size(reads); ++i) {
+    lastDbError.clear();
+    const ScriptValue answer = CallCaptured(reads[i].name, reads[i].args);
+    if (GetParam().table) {
+      EXPECT_EQ(answer, reads[i].failure) << reads[i].name << " " << i;
+      EXPECT_EQ(lastDbError, std::string("execQuery database error:") + kMalformed) << reads[i].name << " " << i;
+    } else {
+      EXPECT_EQ(answer, whole[i]) << reads[i].name << " " << i;
+      EXPECT_EQ(lastDbError, "") << reads[i].name << " " << i;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, DamagedRecordsPages,
+                         testing::Values(PageDamage{"TablePage", true}, PageDamage{"IndexPages", false}),
+                         [](const testing::TestParamInfo<PageDamage>& p) { return std::string(p.param.label); });
+
+// A former index of the edition before, damaged: the start cannot drop it,
+// opens the file all the same (the account name written), and keeps that
+// index.
+TEST_F(HistoryFile, DamagedFormerIndexIsKeptAndTheStartGoesOn) {
+  userDb.execCommand("CREATE INDEX records_date_time ON records(date_time)");
+  const auto page =
+      static_cast<std::size_t>(userDb.execInt("select rootpage from sqlite_master where name='records_date_time'"));
+  userDb.close();
+  FlipInPage(dbPath(), layout_.pageSize, page);
+  ASSERT_TRUE(OpenUserDatabaseAs("tester")) << lastDbError;
+  EXPECT_EQ(userDb.execInt("select count(*) from sqlite_master where name='records_date_time'"), 1);
+  EXPECT_EQ(StoredText("select user_name from configs"), "tester");
+}
 
 }  // namespace
 }  // namespace vorlix::test

@@ -20,8 +20,15 @@ namespace vorlix::test {
 struct DatabaseLayout {
   std::size_t pageSize = 0;
   std::size_t configsPage = 0;  // root page of configs, from 1
+  std::size_t recordsPage = 0;  // root page of records
+  std::vector<std::size_t> recordsIndexPages;  // root pages of the indexes on records
   std::size_t pages = 0;
 };
+
+// The statement that reads the root pages of records and of its indexes
+// into a layout, one number a line: records first.
+inline constexpr char kRecordsPagesSelect[] =
+    "select rootpage from sqlite_master where tbl_name='records' and rootpage>0 order by type<>'table', name";
 
 inline void CutTo(const std::string& path, std::size_t size) {
   if (truncate(path.c_str(), static_cast<off_t>(size)) != 0) throw std::runtime_error("cannot cut " + path);
@@ -35,6 +42,19 @@ inline void Overwrite(const std::string& path, std::size_t offset, std::size_t c
   const std::string pattern(count, '\x5a');
   file.write(pattern.data(), static_cast<std::streamsize>(pattern.size()));
   if (!file.flush()) throw std::runtime_error("cannot overwrite " + path);
+}
+
+// Flips (inverts) 8 bytes in the middle of `page` (counted from 1).
+inline void FlipInPage(const std::string& path, std::size_t pageSize, std::size_t page) {
+  std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+  const std::streamoff at = static_cast<std::streamoff>((page - 1) * pageSize + pageSize / 2);
+  char bytes[8];
+  file.seekg(at);
+  file.read(bytes, sizeof bytes);
+  for (char& byte : bytes) byte = static_cast<char>(~byte);
+  file.seekp(at);
+  file.write(bytes, sizeof bytes);
+  if (!file.flush()) throw std::runtime_error("cannot flip bytes in " + path);
 }
 
 struct Damage {
@@ -69,6 +89,8 @@ inline const std::vector<Damage>& Damages() {
        },
        kMalformed, ""},
       // The start reads only the schema and configs; these show later.
+      {"RecordsPageFlipped",
+       [](const std::string& p, const DatabaseLayout& l) { FlipInPage(p, l.pageSize, l.recordsPage); }, "", ""},
       {"LastPageCutInHalf",
        [](const std::string& p, const DatabaseLayout& l) { CutTo(p, l.pages * l.pageSize - l.pageSize / 2); }, "",
        ""},

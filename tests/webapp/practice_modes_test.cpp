@@ -277,11 +277,13 @@ TEST(PracticeModes, HistoryShowsProgressOverThousandsOfRuns) {
 
   ASSERT_TRUE(WebkitProgram::RequestClose(s.id));
   EXPECT_EQ(program.WaitForExit(), 0);
-  // The page's selects all ran: no database error on the way.
+  // The page's selects all ran, in the words that meet the host's indexes:
+  // no database error on the way.
   const std::string out = program.Stdout();
   EXPECT_EQ(out.find("ERROR:"), std::string::npos) << out.substr(0, 2000);
   EXPECT_NE(out.find("TableGetOne: SELECT count(CASE WHEN substr(date_time,1,10)="), std::string::npos);
-  EXPECT_NE(out.find(NarrowFromUtf8("WHERE category=5 AND typedesc='限时测试5分钟12位' ORDER BY score DESC, id LIMIT 1")),
+  EXPECT_NE(out.find(NarrowFromUtf8(
+                "WHERE category=5 AND typedesc='限时测试5分钟12位' AND id IS id ORDER BY score DESC, id LIMIT 1")),
             std::string::npos);
 }
 

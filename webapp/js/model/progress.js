@@ -9,6 +9,13 @@
 
   var DAYS = 30;
 
+  // Every run, in words no other select uses: the host's indexes on
+  // records hold the runs "WHERE id IS id", so only a select that says so
+  // meets them. Every other select, this page's or another's, reads the
+  // table in its own order, as before there were indexes.
+  var INDEXED = 'id IS id';
+  function indexed(where) { return where ? where + ' AND ' + INDEXED : INDEXED; }
+
   function two(n) { return (n < 10 ? '0' : '') + n; }
   function dayText(d) { return d.getFullYear() + '-' + two(d.getMonth() + 1) + '-' + two(d.getDate()); }
 
@@ -34,7 +41,7 @@
                  'avg(' + on + 'speed END) AS a' + i, 'sum(' + on + 'totalnum END) AS t' + i,
                  'sum(' + on + 'errnum END) AS e' + i);
     });
-    return {columns: items.join(','), where: "date_time>='" + days[0] + "'" + (only ? ' AND ' + only : '')};
+    return {columns: items.join(','), where: indexed("date_time>='" + days[0] + "'" + (only ? ' AND ' + only : ''))};
   }
 
   function num(v) { var n = Number(v); return v === '' || v === null || v === undefined || isNaN(n) ? 0 : n; }
@@ -49,7 +56,7 @@
 
   // The best run of a group: the highest score, the first such run on a tie.
   function bestSelect(group) {
-    return {columns: 'id,date_time,speed,rate,score', where: group.where, order: 'score DESC, id LIMIT 1'};
+    return {columns: 'id,date_time,speed,rate,score', where: indexed(group.where), order: 'score DESC, id LIMIT 1'};
   }
 
   // A run is a new best when it beats the group's best before it; the first
@@ -78,12 +85,12 @@
   var STREAK_DAYS = 366;
 
   function todaySelect(today) {
-    return {columns: 'count(*) AS runs, sum(totalsec) AS secs', where: "date_time>='" + dayText(today) + "'"};
+    return {columns: 'count(*) AS runs, sum(totalsec) AS secs', where: indexed("date_time>='" + dayText(today) + "'")};
   }
 
   function daysPractisedSelect(today) {
     var from = new Date(today.getFullYear(), today.getMonth(), today.getDate() - (STREAK_DAYS - 1));
-    return {columns: 'DISTINCT substr(date_time,1,10) AS day', where: "date_time>='" + dayText(from) + "'",
+    return {columns: 'DISTINCT substr(date_time,1,10) AS day', where: indexed("date_time>='" + dayText(from) + "'"),
             order: 'day DESC'};
   }
 
@@ -113,7 +120,7 @@
     return where ? 'record_' + where : null;
   }
 
-  return {DAYS: DAYS, ownedWhere: ownedWhere, todaySelect: todaySelect, daysPractisedSelect: daysPractisedSelect,
+  return {DAYS: DAYS, indexed: indexed, ownedWhere: ownedWhere, todaySelect: todaySelect, daysPractisedSelect: daysPractisedSelect,
           lastSelect: lastSelect, readToday: readToday, streak: streak, lastDays: lastDays, daysSelect: daysSelect, readDays: readDays, bestSelect: bestSelect,
           verdict: verdict, pageSelect: pageSelect, runWhere: runWhere};
 });

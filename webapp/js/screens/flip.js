@@ -102,7 +102,7 @@ Screens.flip = (function () {
   function begin() {
     var c = App.config();
     var book = Flip.booklet(c.piao);
-    var n = Host.count('records', 'category=' + Kinds.KINDS.flip.category);
+    var n = Host.count('records', Progress.indexed('category=' + Kinds.KINDS.flip.category));
     run = {state: Flip.start(book, Flip.questions(Flip.sheetSeed(book.name, n), Flip.QUESTIONS)),
            tape: App.prefs().flipTape};
     last = null;
