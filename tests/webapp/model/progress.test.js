@@ -192,3 +192,36 @@ test('new best or not', () => {
   assert.strictEqual(Progress.verdict({id: 3, score: 10}, {score: 10}), '');
   assert.strictEqual(Progress.verdict({id: 3, score: '12.5'}, {score: 10}), '');
 });
+
+// The host's indexes on records, as its start makes them, answer the
+// page's own selects, and no select that lacks the page's words: such a
+// select reads the table in its own order, as before there were indexes.
+test('the page\'s selects meet the host\'s indexes, other selects none', (t) => {
+  const source = fs.readFileSync(path.join(__dirname, '../../../db/user_database.cpp'), 'utf8');
+  const indexes = [...source.matchAll(/"(CREATE INDEX IF NOT EXISTS (\w+) ON records\([^"]*)"/g)];
+  assert.ok(indexes.length >= 2, 'the host\'s indexes on records');
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'vorlix-plans-'));
+  t.after(() => fs.rmSync(dir, {recursive: true, force: true}));
+  const db = path.join(dir, 'records.db');
+  shell(db, `${RECORDS};\n${indexes.map((m) => m[1]).join(';\n')};\n`);
+  const plan = (q) => shell(db, `EXPLAIN QUERY PLAN SELECT ${q.columns} FROM records` + (q.where ? ` WHERE ${q.where}` : '') +
+                                (q.order ? ` ORDER BY ${q.order}` : '') + ';\n');
+  const names = indexes.map((m) => m[2]);
+  const today = new Date(2026, 2, 10);
+  const own = [Progress.daysSelect(Progress.lastDays(today)), Progress.daysSelect(Progress.lastDays(today), Kinds.filterWhere('timed')),
+               Progress.todaySelect(today), Progress.daysPractisedSelect(today),
+               {columns: 'count(*)', where: Progress.indexed(Kinds.filterWhere('flip'))}]
+    .concat(Kinds.groups(12, 'digits', [1, 3]).map(Progress.bestSelect));
+  for (const q of own) {
+    const p = plan(q);
+    assert.ok(names.some((n) => p.includes(`INDEX ${n} `)), `${q.where}: ${p}`);
+  }
+  const others = [{columns: 'id,score', where: 'category=1'}, {columns: 'id,score', where: "category=1 and typedesc>''"},
+                  {columns: 'id', where: "date_time>='2020-01-01'"}, {columns: 'id', where: ''},
+                  {columns: 'count(*)', where: ''}, {columns: 'max(score)', where: 'category=1'},
+                  {columns: 'id', where: "category=7 AND typedesc='翻打传票'"}];
+  for (const q of others) {
+    const p = plan(q);
+    assert.ok(!/INDEX/.test(p), `${q.columns} ${q.where}: ${p}`);
+  }
+});
