@@ -1,15 +1,21 @@
 // The Linux program: a GTK main window of 1200x700 holding the engine's web
 // window, started in the same order as on Windows.
+#include <gdk/gdkwayland.h>
+#include <gdk/gdkx.h>
 #include <glib-unix.h>
+#include <gmodule.h>
 #include <gtk/gtk.h>
 
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
+#include <string>
 #include <thread>
 
 #include "app/shell_state.h"
 #include "app/startup.h"
+#include "bridge/account_name.h"
 #include "platform/platform.h"
 #include "platform/ui_gtk.h"
 #include "platform/user_folders_linux.h"
@@ -68,7 +74,50 @@ void EndOnSignals() {
   }
 }
 
-bool StartMainWindow() {
+// WebKit's libraries are the longest step before the page can be asked for
+// (100 to 230 ms): they load on a thread of their own from the start of
+// main, beside GTK's start and the key derivation. Only loaded: no entry
+// point is called, and the engine makes nothing, before the database is
+// open. Through GModule, whose lock GLib takes before the loader's: libsoup's
+// constructor opens a module while the loader's lock is held, and a plain
+// dlopen here deadlocked against gtk_init opening its modules.
+class EngineLibraryLoad {
+ public:
+  explicit EngineLibraryLoad(const std::u16string& path)
+      : thread_([file = platform::Utf16ToUtf8(path)] {
+          g_module_open(file.c_str(), static_cast<GModuleFlags>(G_MODULE_BIND_LAZY | G_MODULE_BIND_LOCAL));
+        }) {}
+  ~EngineLibraryLoad() { thread_.join(); }
+  EngineLibraryLoad(const EngineLibraryLoad&) = delete;
+  EngineLibraryLoad& operator=(const EngineLibraryLoad&) = delete;
+
+ private:
+  std::thread thread_;  // StartWebView's load of the library waits for this one's
+};
+
+// The database opens on a thread of its own from before gtk_init; its
+// outcome is taken once the main window exists.
+class DatabaseOpen {
+ public:
+  explicit DatabaseOpen(const std::u16string& programDir)
+      : thread_([this, programDir] { opened_ = OpenProgramDatabase(programDir); }) {}
+  ~DatabaseOpen() {
+    if (thread_.joinable()) thread_.join();
+  }
+  DatabaseOpen(const DatabaseOpen&) = delete;
+  DatabaseOpen& operator=(const DatabaseOpen&) = delete;
+
+  bool Opened() {
+    if (thread_.joinable()) thread_.join();
+    return opened_;
+  }
+
+ private:
+  bool opened_ = false;
+  std::thread thread_;
+};
+
+bool StartMainWindow(const std::u16string& programDir, DatabaseOpen& database) {
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   MainWindow = window;
   gtk_window_set_title(GTK_WINDOW(window), platform::Utf16ToUtf8(WindowTitle()).c_str());
@@ -78,20 +127,9 @@ bool StartMainWindow() {
   gtk_window_set_default_size(GTK_WINDOW(window), kWindowWidth, kWindowHeight);
   g_signal_connect(window, "destroy", G_CALLBACK(OnMainWindowDestroy), nullptr);
   g_signal_connect(window, "key-press-event", G_CALLBACK(OnKeyPress), nullptr);
-
-  std::u16string programDir;
-  EnterProgramFolder(programDir);
-  // The key derivation and the loading of the engine's libraries, each
-  // tens of milliseconds, overlap: the database opens on a thread of its
-  // own while the engine library is only loaded here, none of its entry
-  // points called before the database is open. The window is shown then
-  // (the key derivation is usually done by the time the library is), still
-  // before any box: once loaded, the engine starts its web process, the
-  // longest step of the start, when a window is shown.
-  bool opened = false;
-  std::thread database([&opened, &programDir] { opened = OpenProgramDatabase(programDir); });
-  platform::LoadSharedLibrary(EngineLibraryPath(programDir));  // loaded again by StartWebView
-  database.join();
+  // Shown once the database is open (or not), still before any box; the
+  // engine's library may still be loading.
+  const bool opened = database.Opened();
   gtk_widget_show(window);
   if (!ShowDatabaseErrorUnless(opened)) return false;
   int width = 0;
@@ -100,6 +138,23 @@ bool StartMainWindow() {
   if (!StartWebView(width, height, true, programDir)) return false;
   OpenStartPage(StartPageHtml);
   return true;
+}
+
+// GDK takes the desktop's start-up id out of the environment in gtk_init,
+// while the threads above may read the environment: taken out here, before
+// them, and handed to the display once it is open, as GDK itself does.
+std::string TakeStartupId() {
+  const char* id = std::getenv("DESKTOP_STARTUP_ID");
+  std::string taken = id && g_utf8_validate(id, -1, nullptr) ? id : "";
+  unsetenv("DESKTOP_STARTUP_ID");
+  return taken;
+}
+
+void GiveStartupId(const std::string& id) {
+  GdkDisplay* display = gdk_display_get_default();
+  if (id.empty() || !display) return;
+  if (GDK_IS_X11_DISPLAY(display)) gdk_x11_display_set_startup_notification_id(display, id.c_str());
+  if (GDK_IS_WAYLAND_DISPLAY(display)) gdk_wayland_display_set_startup_notification_id(display, id.c_str());
 }
 
 }  // namespace
@@ -120,14 +175,37 @@ int main(int argc, char** argv) {
   using namespace vorlix;
   platform::KeepDiagnosticsOutOfJournal();
   for (const std::string& line : platform::KeepToOwnFolders()) std::printf("%s\n", line.c_str());
-  gtk_init(&argc, &argv);  // the command line is otherwise ignored
+  const std::string startupId = TakeStartupId();
+  // The account's name and the GBK converter, which the database's thread
+  // needs first, are looked up here: each loads a library of the C
+  // library's own (an NSS module, the converter), which would otherwise
+  // wait for the engine's load under the loader's lock, or, holding the
+  // converters' lock, deadlock against a library that converts as it loads.
+  AccountNameText();
+  const std::u16string programDir = ProgramDirectoryOf(platform::ProgramPath());
+  EngineLibraryLoad engine(EngineLibraryPath(programDir));
+  // The guard comes before the database: a second start opens nothing.
+  const platform::InstanceGuard guard = platform::AcquireSingleInstance(u"vorlix");
+  std::optional<DatabaseOpen> database;
+  if (guard != platform::InstanceGuard::AlreadyRunning) {
+    std::u16string folder;
+    EnterProgramFolder(folder);
+    database.emplace(folder);
+  }
+  // Without a display gtk_init ends the program; the database's thread is
+  // let finish first.
+  if (!gtk_init_check(&argc, &argv)) {
+    database.reset();
+    gtk_init(&argc, &argv);
+  }
+  GiveStartupId(startupId);
   EndOnSignals();
   platform::InstallGtkUi();
-  if (platform::AcquireSingleInstance(u"vorlix") == platform::InstanceGuard::AlreadyRunning) {
+  if (guard == platform::InstanceGuard::AlreadyRunning) {
     platform::ShowMessageBox(u"您已经运行了一个程序，请勿重复运行!", u"警告");
     return -1;
   }
-  if (!StartMainWindow()) return 0;
+  if (!StartMainWindow(programDir, *database)) return 0;
   gtk_main();
   return 0;
 }

@@ -8,6 +8,8 @@ if(NOT WIN32)
   pkg_check_modules(SQLCIPHER REQUIRED IMPORTED_TARGET sqlcipher)
   pkg_check_modules(JSONCPP REQUIRED IMPORTED_TARGET jsoncpp)
   pkg_check_modules(GTK3 REQUIRED IMPORTED_TARGET gtk+-3.0)
+  # The Linux program loads the engine's library through GModule.
+  pkg_check_modules(GMODULE REQUIRED IMPORTED_TARGET gmodule-2.0)
   # The real engine (engines/webkit): the UI process library and the web
   # process extension's API.
   pkg_check_modules(WEBKIT REQUIRED IMPORTED_TARGET webkit2gtk-4.1 webkit2gtk-web-extension-4.1)

@@ -65,9 +65,6 @@ struct Answer {
 
 struct Engine {
   WebKitWebContext* context = nullptr;
-  // Made when the library is loaded, its web process already starting: the
-  // host's web window, once asked for.
-  WebKitWebView* earlyView = nullptr;
   HostChannel channel;
   std::vector<Binding> bindings;
   std::vector<std::unique_ptr<wkeWebViewObject>> views;  // kept to the end: the host may still hold one

@@ -53,10 +53,6 @@ wkeWebViewObject* FindPage(std::uint64_t pageId) {
 
 namespace {
 
-// The empty document that starts the first web process while the host is
-// still starting (StartEarly); never announced to the host.
-constexpr char kEarlyAddress[] = "about:blank#vorlix-early";
-
 // Every entry point: lent texts end here, and nothing unwinds into the host.
 template <typename Body>
 auto EngineCall(const char* name, Body&& body) noexcept -> decltype(body()) {
@@ -169,7 +165,6 @@ gboolean OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPo
       webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
   const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
   const std::string url = uri ? uri : "";
-  if (url == kEarlyAddress) return FALSE;
   if (!view->ownLoad.empty() && url == view->ownLoad) {
     view->ownLoad.clear();
     return FALSE;
@@ -290,41 +285,6 @@ GtkWidget* NewWebView() {
   return widget;
 }
 
-// Launching a web process is the longest step of the start (over 100 ms),
-// and the host loads this library while its database opens: when the host
-// then shows its window, the web context and the host's future web view
-// are made, and an empty document of the engine's own starts their web
-// process (a view alone starts only the network process). Nothing is
-// announced or answered for it; the host's own page comes with
-// wkeCreateWebWindow and wkeLoadHTML, in the same process.
-gboolean StartEarly(GSignalInvocationHint*, guint, const GValue*, gpointer) {
-  // A web window made already (a host that showed its window before it
-  // loaded the engine: this is that window's own map) has its process.
-  if (!State().views.empty() || State().context) return FALSE;
-  try {
-    WebKitWebView* view = WEBKIT_WEB_VIEW(NewWebView());
-    g_object_ref_sink(view);
-    webkit_web_view_load_html(view, "", kEarlyAddress);
-    State().earlyView = view;
-  } catch (const std::exception& e) {
-    Complain(std::string("starting early: ") + e.what());
-  }
-  return FALSE;  // once
-}
-
-// Not at the library's load itself: the loader's lock is held then, and
-// WebKit's start waits on locks that the host's other threads take while
-// they wait for the loader (a deadlock seen with the database's thread
-// loading a code-page converter). The first widget mapped after the load,
-// on the main thread, starts it instead; only where GTK has been started
-// and has made a widget (the program); a library loaded by anything else
-// makes nothing early.
-__attribute__((constructor)) void StartEarlyOnFirstMap() {
-  if (!gdk_display_get_default() || !g_type_class_peek(GTK_TYPE_WIDGET)) return;
-  const guint map = g_signal_lookup("map", GTK_TYPE_WIDGET);
-  if (map) g_signal_add_emission_hook(map, 0, StartEarly, nullptr, nullptr);
-}
-
 bool RequireCurrentCall(jsExecState es, const char* caller) {
   if (es && es == State().currentCall) return true;
   Complain(std::string(caller) + ": not the execution state of the running call");
@@ -366,10 +326,7 @@ wkeWebView WKE_CALL wkeCreateWebWindow(int type, wkeWindowHandle parent, int x, 
       Complain("wkeCreateWebWindow: the parent window already holds a child");
       return nullptr;
     }
-    // The view made when the library was loaded, else a new one.
-    GtkWidget* early = GTK_WIDGET(State().earlyView);
-    State().earlyView = nullptr;
-    GtkWidget* widget = early ? early : webkit_engine::NewWebView();
+    GtkWidget* widget = webkit_engine::NewWebView();
 
     auto owned = std::make_unique<wkeWebViewObject>();
     wkeWebViewObject* view = owned.get();
@@ -389,7 +346,6 @@ wkeWebView WKE_CALL wkeCreateWebWindow(int type, wkeWindowHandle parent, int x, 
     g_signal_connect(widget, "web-process-terminated", G_CALLBACK(webkit_engine::OnWebProcessTerminated), view);
     g_signal_connect(widget, "key-press-event", G_CALLBACK(webkit_engine::OnKeyPress), view);
     g_signal_connect(widget, "destroy", G_CALLBACK(webkit_engine::OnWidgetDestroyed), view);
-    if (early) g_object_unref(early);  // the container holds it now
     gtk_widget_show(widget);
     // Keys typed into the host's window reach the page from the start.
     gtk_widget_grab_focus(widget);

@@ -112,10 +112,10 @@ fetch('data/missing.json').then(function () { checks.missing = 'loaded'; }, func
   .then(function () { report(JSON.stringify(checks)); });
 </script></body></html>)HTML";
 
-// When the host loads the engine against its GTK start: the library's load
-// starts the web process early only where GTK has made a widget and one is
-// then mapped (the program: its window is shown once the library is
-// loaded), and that process then shows the host's page.
+// When the host loads the engine against its GTK start: before GTK is
+// started, after it with a window made, or with the window shown first;
+// loading the library starts nothing of its own, and one web process shows
+// the host's page.
 enum class Order { LoadedBeforeGtk, WindowShownAfterLoad, WindowShownBeforeLoad };
 
 // This process's running web processes.

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <set>
 #include <sstream>
@@ -19,6 +20,7 @@
 
 #include "bridge/text_conversion.h"
 #include "engines/webkit/wire.h"
+#include "tests/support/sqlcipher_shell.h"
 
 namespace vorlix::test {
 namespace {
@@ -285,6 +287,56 @@ TEST(WebkitProgram, ShowsThePageApplicationFromThePackage) {
   ASSERT_TRUE(WebkitProgram::RequestClose(window));
   EXPECT_EQ(program.WaitForExit(), 0);
 }
+
+// A start that stops at the database starts nothing of the engine: no web
+// or network process under the program and no storage folder, while its
+// box shows (the main window shown behind it) and after it. The library
+// may have been loaded; nothing of it runs.
+struct StoppingFile {
+  const char* label;
+  std::function<void(const std::string& path)> make;
+  friend void PrintTo(const StoppingFile& c, std::ostream* os) { *os << c.label; }
+};
+
+class StartStoppedByTheDatabase : public ::testing::TestWithParam<StoppingFile> {};
+
+TEST_P(StartStoppedByTheDatabase, LeavesNoEngineProcessAndNoEngineFolder) {
+  WebkitProgram program(PageFiles("<script>record('page', true);</script>"));
+  GetParam().make(program.path("userdata.db"));
+  program.Start();
+  ASSERT_NE(program.WaitForWindow("警告"), 0u) << program.Stderr();
+  ASSERT_NE(program.WaitForWindow(kTitle), 0u) << program.Stderr();
+  const auto engineSeen = [&] {
+    return !program.Children("WebKitWebProcess").empty() || !program.Children("WebKitNetworkProcess").empty() ||
+           std::filesystem::exists(program.path("webview-data"));
+  };
+  // The engine's processes, when started, come within a few hundred
+  // milliseconds of the window; looked for over two seconds.
+  bool seen = false;
+  for (int look = 0; look < 40 && !seen; ++look) {
+    seen = engineSeen();
+    usleep(50 * 1000);
+  }
+  EXPECT_FALSE(seen) << program.Stderr();
+  EXPECT_NE(program.Stderr().find("[警告] open database error:"), std::string::npos) << program.Stderr();
+  ASSERT_TRUE(program.EscapeWindows("警告"));
+  EXPECT_EQ(program.WaitForExit(), 0);
+  EXPECT_FALSE(std::filesystem::exists(program.path("webview-data")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, StartStoppedByTheDatabase,
+    ::testing::Values(StoppingFile{"AnotherPassphrase",
+                                   [](const std::string& path) {
+                                     bool ok = false;
+                                     SqlcipherShell(path, "another passphrase", "create table t(a);\n", &ok);
+                                     ASSERT_TRUE(ok);
+                                   }},
+                      StoppingFile{"NoDatabase",
+                                   [](const std::string& path) {
+                                     WriteFileBytes(path, "not a database, and long enough to be read as one");
+                                   }}),
+    [](const ::testing::TestParamInfo<StoppingFile>& param) { return std::string(param.param.label); });
 
 const char kCallsScript[] = R"JS(
 (function () {
