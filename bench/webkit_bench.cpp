@@ -262,8 +262,10 @@ double PssMib(const StartRun& run, const std::string& kind) {
 
 // Alternating runs of ours and the peer's, after one unmeasured start of
 // each (ours makes its database and both their caches then); the memory in
-// the first pairs only, which wait their three seconds.
-constexpr int kMemoryPairs = 5;
+// the first pairs only, which wait their three seconds. Repeated five
+// times: the report gives each figure's median over the repetitions and
+// their spread.
+constexpr int kMemoryPairs = 3;
 void BM_WebkitStart(benchmark::State& state) {
   const int pairs = static_cast<int>(state.range(0));
   const test::TempDir home;
@@ -376,5 +378,5 @@ void BM_WebkitCall(benchmark::State& state) {
 
 using namespace vorlix::bench;
 
-BENCHMARK(BM_WebkitStart)->Arg(15)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WebkitStart)->Arg(7)->Repetitions(5)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WebkitCall)->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);

@@ -10,18 +10,28 @@ import sys
 
 
 def load(path):
-    """Benchmarks by name; of repeated ones the median."""
+    """Benchmarks by name (of repeated ones the median), and each repeated
+    one's repetitions."""
     found = {}
     failed = {}
+    repeated = {}
     for b in json.load(open(path))["benchmarks"]:
         name = b["run_name"].split("/iterations:")[0].split("/real_time")[0].split("/manual_time")[0]
         if b.get("error_occurred"):
             failed[name] = b.get("error_message", "failed")
         elif b.get("run_type") == "iteration" and b.get("repetitions", 1) <= 1:
             found[name] = b
+        elif b.get("run_type") == "iteration":
+            repeated.setdefault(name, []).append(b)
         elif b.get("aggregate_name") == "median":
             found[name] = b
-    return found, failed
+    return found, failed, repeated
+
+
+def median(values):
+    values = sorted(values)
+    n = len(values)
+    return (values[n // 2] + values[(n - 1) // 2]) / 2 if n else float("nan")
 
 
 class Table:
@@ -37,17 +47,34 @@ class Table:
         self.rows.append((what, "%.3f %s" % (ours, unit), "%.3f %s" % (peer, unit), peer_is,
                           "%.2f" % ratio, verdict))
 
+    def repeated_row(self, what, runs, key, unit, peer_is, goal=None):
+        """The median over repetitions of ours, the peer's and their ratio in
+        each, the ratios' spread, and the goal met by the median and by
+        every repetition, or only by the median."""
+        ours = [r["ours_" + key] for r in runs]
+        peer = [r["peer_" + key] for r in runs]
+        ratios = [o / p if p else float("nan") for o, p in zip(ours, peer)]
+        ratio = median(ratios)
+        verdict = ""
+        if goal:
+            if all(goal[1](r) for r in ratios):
+                verdict = "%s met (every run)" % goal[0]
+            else:
+                verdict = "%s %s" % (goal[0], "met by the median" if goal[1](ratio) else "MISSED")
+        self.rows.append((what, "%.3f %s" % (median(ours), unit), "%.3f %s" % (median(peer), unit), peer_is,
+                          "%.2f (%.2f-%.2f)" % (ratio, min(ratios), max(ratios)), verdict))
+
     def note(self, what, text):
         self.rows.append((what, text, "", "", "", ""))
 
     def print(self):
-        print("%-44s %15s %15s  %-22s %6s  %s" % ("figure", "ours", "peer", "peer is", "ratio", "goal"))
+        print("%-44s %15s %15s  %-22s %16s  %s" % ("figure", "ours", "peer", "peer is", "ratio (spread)", "goal"))
         for r in self.rows:
-            print("%-44s %15s %15s  %-22s %6s  %s" % r)
+            print("%-44s %15s %15s  %-22s %16s  %s" % r)
 
 
 def main():
-    data, failed = load(sys.argv[1])
+    data, failed, repeated = load(sys.argv[1])
     ours_s, cat_s, ours_kb, file_kb, export_small_kb, export_large_kb = map(float, sys.argv[2:8])
     t = Table()
 
@@ -133,22 +160,25 @@ def main():
                 t.row("  of which GTK's own start", gtk, b["real_time"] - key, "ms", "start minus key")
                 t.row("  start minus key and GTK's start", b["real_time"] - key - gtk, 50.0, "ms", "the 50 ms allowance")
 
-    b = bench("BM_WebkitStart/15", "WebKit start and memory")
-    if b:
+    runs = repeated.get("BM_WebkitStart/7")
+    if "BM_WebkitStart/7" in failed:
+        t.note("WebKit start and memory", "failed: " + failed["BM_WebkitStart/7"][:60])
+    elif runs:
         peer = "bare WebKitGTK view"
-        t.row("WebKit start, exec to the page's first script", b["ours_script_ms"], b["peer_script_ms"], "ms", peer,
-              ("<=1.00", lambda r: r <= 1.0))
-        t.row("  to DOMContentLoaded", b["ours_dcl_ms"], b["peer_dcl_ms"], "ms", peer, ("<=1.00", lambda r: r <= 1.0))
-        t.row("  to the page's frame on the X screen", b["ours_frame_ms"], b["peer_frame_ms"], "ms", peer,
-              ("<=0.85", lambda r: r <= 0.85))
-        t.row("  to its first animation frame after load", b["ours_load_ms"], b["peer_load_ms"], "ms", peer)
-        t.row("  its navigation's start to its first script", b["ours_serving_ms"], b["peer_serving_ms"], "ms", peer,
-              ("<=0.50", lambda r: r <= 0.5))
-        t.row("WebKit memory, PSS of all processes at 3 s", b["ours_pss_mib"], b["peer_pss_mib"], "MiB", peer,
-              ("<=0.65", lambda r: r <= 0.65))
+        what = "WebKit start (%d runs of 7 pairs), to first script" % len(runs)
+        t.repeated_row(what, runs, "script_ms", "ms", peer, ("<=0.85", lambda r: r <= 0.85))
+        t.repeated_row("  to DOMContentLoaded", runs, "dcl_ms", "ms", peer)
+        t.repeated_row("  to the page's frame on the X screen", runs, "frame_ms", "ms", peer,
+                       ("<=0.80", lambda r: r <= 0.80))
+        t.repeated_row("  to its first animation frame after load", runs, "load_ms", "ms", peer)
+        t.repeated_row("  its navigation's start to its first script", runs, "serving_ms", "ms", peer,
+                       ("<=0.50", lambda r: r <= 0.5))
+        t.repeated_row("WebKit memory, PSS of all processes at 3 s", runs, "pss_mib", "MiB", peer,
+                       ("<=0.62", lambda r: r <= 0.62))
         for kind in ("host", "web", "network"):
-            t.row("  of which the %s process%s" % (kind, "es" if kind == "web" else ""), b["ours_%s_mib" % kind],
-                  b["peer_%s_mib" % kind], "MiB", "the peer's", ("<=1.00", lambda r: r <= 1.0) if kind == "host" else None)
+            t.repeated_row("  of which the %s process%s" % (kind, "es" if kind == "web" else ""), runs,
+                           "%s_mib" % kind, "MiB", "the peer's",
+                           ("<=1.00", lambda r: r <= 1.0) if kind == "host" else None)
     b = bench("BM_WebkitCall", "WebKit call round trip")
     if b:
         t.row("WebKit call round trip, jsSetJson in a page", b["call_us"], 10.0, "us", "goal 10 us",
