@@ -36,7 +36,7 @@ var App = (function () {
 
   // The settings `configs` holds, with the first edition's defaults.
   function config() {
-    var c = Host.config();
+    var c = Store.configRow();
     var len = parseInt(c.diy_len, 10);
     return {
       len: len > 0 && len <= 60 ? len : 12,

@@ -1,5 +1,6 @@
 // The page's only way to the host: its bound functions, with JSON results
 // parsed and a stand-in when a function is missing (page opened elsewhere).
+// Only js/store.js calls the table functions.
 var Host = (function () {
   function call(name, args, fallback) {
     if (typeof window[name] !== 'function') return fallback;
@@ -16,8 +17,9 @@ var Host = (function () {
     getOne: function (table, columns, where) { return parsed('jsTableGetOne', [table, columns, where], {}); },
     query: function (table, columns, where, order) { return parsed('jsTableQuery', [table, columns, where, order], []); },
     count: function (table, where) { var n = call('jsTableCount', [table, where], 0); return typeof n === 'number' ? n : 0; },
-    insert: function (table, values) { return call('jsTableInsert', [table, JSON.stringify(values)], false) === true; },
-    remove: function (table, where) { return call('jsTableDelete', [table, where], false) === true; },
+    // Inserts and deletes in one commit (js/store.js's steps): the first
+    // insert's id, 0 for none, -1 when nothing of it was stored.
+    batch: function (steps) { var n = call('jsTableBatch', [JSON.stringify(steps)], -1); return typeof n === 'number' ? n : -1; },
     numErrCount: function () { return parsed('getNumErrCount', [], {}); },
     version: function () { return parsed('getVersion', [], {}); },
     sysInfo: function () { return parsed('getSysInfo', [], {}); },

@@ -116,14 +116,19 @@ test('Num Lock is no keystroke: no extra key, and the next key keeps its time', 
 });
 
 
-test('the recent select over the last runs, weighted by how recent', (t) => {
+// Runs deleted since leave no trace in the figures, even where their key
+// rows are still there (an older edition deleted them in a later call).
+test('the recent select over the last runs the history holds, weighted by how recent', (t) => {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'vorlix-keystats-'));
   t.after(() => fs.rmSync(dir, {recursive: true, force: true}));
   const db = path.join(dir, 'keys.db');
   const rand = seeded(5);
   const rows = [];
-  // 60 runs, ids with gaps (runs deleted, runs of an older edition).
+  // 60 runs, ids with gaps (runs deleted, runs of an older edition); one
+  // in four, the newest among them, deleted from records alone.
+  const held = [];
   for (let run = 0, id = 3; run < 60; run++, id += 1 + Math.floor(rand() * 3)) {
+    if (run === 59 || rand() >= 0.25) held.push(id);
     Keystats.KEY_NAMES.forEach((key) => {
       if (rand() < 0.3) return;
       const count = Math.floor(rand() * 30);
@@ -132,27 +137,30 @@ test('the recent select over the last runs, weighted by how recent', (t) => {
     });
     rows.push({record_id: id, keyname: '#1', count: 99, errnum: 9, timed: 0, totalms: 5000});
   }
-  shell(db, `${KEYSTATS};\nBEGIN;\n` + rows.map((r) => `INSERT INTO keystats(record_id,keyname,count,errnum,timed,` +
+  const deleted = rows.map((r) => r.record_id).filter((id, i, all) => all.indexOf(id) === i && held.indexOf(id) < 0);
+  assert.ok(deleted.length > 5);
+  shell(db, `${KEYSTATS};\nCREATE TABLE records(id INTEGER PRIMARY KEY);\nBEGIN;\n` +
+        held.map((id) => `INSERT INTO records(id) VALUES (${id});`).join('\n') + '\n' + rows.map((r) => `INSERT INTO keystats(record_id,keyname,count,errnum,timed,` +
         `totalms) VALUES (${r.record_id},'${r.keyname}',${r.count},${r.errnum},${r.timed},${r.totalms});`).join('\n') +
         '\nCOMMIT;\n');
 
   const w = Keystats.windowSelect();
-  const ids = shell(db, `SELECT ${w.columns} FROM keystats ORDER BY ${w.order};`).trim().split('\n').map(Number);
-  const all = [...new Set(rows.map((r) => r.record_id))].sort((a, b) => b - a);
+  const ids = shell(db, `SELECT ${w.columns} FROM ${w.table} WHERE ${w.where} ORDER BY ${w.order};`).trim().split('\n').map(Number);
+  const all = [...new Set(rows.map((r) => r.record_id))].filter((id) => held.includes(id)).sort((a, b) => b - a);
   assert.deepStrictEqual(ids, all.slice(0, Keystats.RECENT_RUNS));
   const q = Keystats.recentSelect(ids);
-  const got = Keystats.readRecent(lineRow(shell(db, `.mode line\nSELECT ${q.columns} FROM keystats WHERE ${q.where};`)));
+  const got = Keystats.readRecent(lineRow(shell(db, `.mode line\nSELECT ${q.columns} FROM ${q.table} WHERE ${q.where};`)));
   const lo = Math.min(...ids);
   Keystats.KEY_NAMES.forEach((key) => {
     const sum = {count: 0, errnum: 0, timed: 0, totalms: 0};
-    rows.filter((r) => r.keyname === key && r.record_id >= lo).forEach((r) => {
+    const counted = rows.filter((r) => r.keyname === key && r.record_id >= lo && held.includes(r.record_id));
+    counted.forEach((r) => {
       const weight = r.record_id - lo + Keystats.RECENT_RUNS + 1;
       Object.keys(sum).forEach((c) => { sum[c] += weight * r[c]; });
     });
     assert.deepStrictEqual([got[key].count, got[key].errnum, got[key].timed, got[key].totalms],
                            [sum.count, sum.errnum, sum.timed, sum.totalms], key);
-    assert.strictEqual(got[key].wanted, rows.filter((r) => r.keyname === key && r.record_id >= lo)
-                                            .reduce((a, r) => a + r.count, 0));
+    assert.strictEqual(got[key].wanted, counted.reduce((a, r) => a + r.count, 0));
   });
   assert.ok(!/[^A-Za-z0-9_ ,.()*+/'=<>#-]/.test(q.columns + q.where), 'only constants and numbers');
 });

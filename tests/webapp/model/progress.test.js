@@ -176,12 +176,12 @@ test('days in a row', () => {
 test('what a page number and an id become', () => {
   for (const [page, order] of [[0, 'id DESC LIMIT 8 OFFSET 0'], [3, 'id DESC LIMIT 8 OFFSET 24'], [-1, 'id DESC LIMIT 8 OFFSET 0'],
                                [2.7, 'id DESC LIMIT 8 OFFSET 16'], ['x', 'id DESC LIMIT 8 OFFSET 0']]) {
-    assert.deepStrictEqual(Progress.pageSelect(page, 8), {columns: '*', where: '', order}, String(page));
+    assert.deepStrictEqual(Progress.pageSelect(page, 8), {table: 'records', columns: '*', where: '', order}, String(page));
   }
   for (const [id, where] of [[5, 'id=5'], ['12', 'id=12'], ['12; DROP TABLE records', null], ['', null], [null, null],
                              [undefined, null], [1.5, null], ['0x10', null], ['007', 'id=7']]) {
     assert.strictEqual(Progress.runWhere(id), where, String(id));
-    assert.strictEqual(Progress.ownedWhere(id), where && 'record_' + where, String(id));
+    assert.deepStrictEqual(Progress.runSelect(id), where && {table: 'records', columns: '*', where}, String(id));
   }
 });
 

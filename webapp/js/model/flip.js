@@ -319,7 +319,6 @@
   // no total handed in (`entered` blank). Every where and order text is
   // made here from numbers.
   var TABLE = 'questions';
-  var LAST_ID = {columns: 'max(id) AS id'};
 
   function questionRows(recordId, s) {
     return s.answers.map(function (a, i) {
@@ -329,8 +328,11 @@
     });
   }
 
+  // A run's questions as the data layer stores them with their run.
+  function children(s) { return {table: TABLE, rows: questionRows(undefined, s)}; }
+
   function detailSelect(recordId) {
-    return {columns: 'num,line,first_page,last_page,answer,entered,seconds,wrong',
+    return {table: TABLE, columns: 'num,line,first_page,last_page,answer,entered,seconds,wrong',
             where: 'record_id=' + Number(recordId), order: 'num'};
   }
 
@@ -343,7 +345,7 @@
     });
   }
 
-  return {PAGES: PAGES, DEFAULT_NAME: DEFAULT_NAME, NAMES: NAMES, TABLE: TABLE, LAST_ID: LAST_ID, sheetSeed: sheetSeed, questionRows: questionRows,
+  return {PAGES: PAGES, DEFAULT_NAME: DEFAULT_NAME, NAMES: NAMES, TABLE: TABLE, children: children, sheetSeed: sheetSeed, questionRows: questionRows,
           detailSelect: detailSelect, readDetail: readDetail, LINES: LINES, PAGES_PER_QUESTION: PAGES_PER_QUESTION, QUESTIONS: QUESTIONS, SECONDS: SECONDS,
           MIN_DIGITS: MIN_DIGITS, MAX_DIGITS: MAX_DIGITS, random: random, seedOf: seedOf, booklet: booklet,
           questions: questions, answer: answer, printed: printed, typed: typed, centsOf: centsOf,

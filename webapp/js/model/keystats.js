@@ -88,6 +88,9 @@
     return out;
   }
 
+  // A run's key rows as the data layer stores them with their run.
+  function children(stats) { return {table: TABLE, rows: rows(undefined, stats)}; }
+
   function num(v) { var n = Number(v); return v === '' || v === null || v === undefined || isNaN(n) ? 0 : n; }
 
   // A stored run's rows back as ofRun's figures; empty when it has none (a
@@ -109,7 +112,8 @@
   }
 
   function runSelect(recordId) {
-    return {columns: 'keyname,count,errnum,extra,timed,totalms,typed', where: 'record_id=' + parseInt(recordId, 10)};
+    return {table: TABLE, columns: 'keyname,count,errnum,extra,timed,totalms,typed',
+            where: 'record_id=' + parseInt(recordId, 10), order: 'id'};
   }
 
   // The keys typed for others, most often first: [{typed, wanted, n}].
@@ -164,10 +168,14 @@
   function keyRate(k) { return k.count ? k.errnum / k.count : null; }
   function keySpeed(k) { return k.timed && k.totalms > 0 ? k.timed * 60000 / k.totalms : null; }
 
+  // Key rows of runs the history still holds: those of a deleted run (or
+  // left by an older edition's half-done deletion) never count.
+  var HELD = 'record_id IN (SELECT id FROM records)';
+
   // The window of the recent figures: the record ids of the last runs with
   // key rows, newest first.
   function windowSelect() {
-    return {columns: 'DISTINCT record_id', where: '', order: 'record_id DESC LIMIT ' + RECENT_RUNS};
+    return {table: TABLE, columns: 'DISTINCT record_id', where: HELD, order: 'record_id DESC LIMIT ' + RECENT_RUNS};
   }
 
   // One aggregate select over the window: per key its sums, each run's
@@ -184,7 +192,7 @@
                  'sum(' + on + 'count END) AS c' + i, 'sum(' + on + 'errnum END) AS e' + i,
                  'sum(' + on + 'timed END) AS n' + i, 'sum(' + on + 'totalms END) AS t' + i);
     });
-    return {columns: items.join(','), where: 'record_id>=' + lo};
+    return {table: TABLE, columns: items.join(','), where: 'record_id>=' + lo + ' AND ' + HELD};
   }
 
   // The aggregate row back as figures per key: weighted sums, and `wanted`
@@ -198,17 +206,7 @@
     return out;
   }
 
-  // The recent per-key figures through the page's host functions.
-  function recent(host) {
-    var w = windowSelect();
-    var ids = host.query(TABLE, w.columns, w.where, w.order).map(function (r) { return parseInt(r.record_id, 10); })
-                  .filter(isFinite);
-    if (!ids.length) return readRecent({});
-    var q = recentSelect(ids);
-    return readRecent(host.getOne(TABLE, q.columns, q.where));
-  }
-
   return {TABLE: TABLE, PARTS: PARTS, KEY_NAMES: KEY_NAMES, RECENT_RUNS: RECENT_RUNS, ofRun: ofRun, rows: rows,
           read: read, runSelect: runSelect, summary: summary, pairs: pairs, keyRate: keyRate, keySpeed: keySpeed,
-          windowSelect: windowSelect, recentSelect: recentSelect, readRecent: readRecent, recent: recent};
+          windowSelect: windowSelect, recentSelect: recentSelect, readRecent: readRecent, children: children};
 });

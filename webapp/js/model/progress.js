@@ -8,6 +8,7 @@
   'use strict';
 
   var DAYS = 30;
+  var TABLE = 'records';
 
   // Every run, in words no other select uses: the host's indexes on
   // records hold the runs "WHERE id IS id", so only a select that says so
@@ -41,7 +42,7 @@
                  'avg(' + on + 'speed END) AS a' + i, 'sum(' + on + 'totalnum END) AS t' + i,
                  'sum(' + on + 'errnum END) AS e' + i);
     });
-    return {columns: items.join(','), where: indexed("date_time>='" + days[0] + "'" + (only ? ' AND ' + only : ''))};
+    return {table: TABLE, columns: items.join(','), where: indexed("date_time>='" + days[0] + "'" + (only ? ' AND ' + only : ''))};
   }
 
   function num(v) { var n = Number(v); return v === '' || v === null || v === undefined || isNaN(n) ? 0 : n; }
@@ -56,7 +57,7 @@
 
   // The best run of a group: the highest score, the first such run on a tie.
   function bestSelect(group) {
-    return {columns: 'id,date_time,speed,rate,score', where: indexed(group.where), order: 'score DESC, id LIMIT 1'};
+    return {table: TABLE, columns: 'id,date_time,speed,rate,score', where: indexed(group.where), order: 'score DESC, id LIMIT 1'};
   }
 
   // A run is a new best when it beats the group's best before it; the first
@@ -70,7 +71,7 @@
   // number that is not a whole number counts as the first page.
   function pageSelect(page, size) {
     var p = Math.max(0, Math.floor(Number(page)) || 0);
-    return {columns: '*', where: '', order: 'id DESC LIMIT ' + size + ' OFFSET ' + p * size};
+    return {table: TABLE, columns: '*', where: '', order: 'id DESC LIMIT ' + size + ' OFFSET ' + p * size};
   }
 
   // One run by its id, to read in full or to delete; null for anything but
@@ -79,23 +80,34 @@
     return /^[0-9]{1,15}$/.test(String(id)) ? 'id=' + Number(id) : null;
   }
 
+  // One run in full; null where runWhere has none.
+  function runSelect(id) {
+    var where = runWhere(id);
+    return where ? {table: TABLE, columns: '*', where: where} : null;
+  }
+
+  // How many runs there are: all, or those of a kind (a where text of
+  // js/model/kinds.js's, through the indexes).
+  function countSelect(only) { return {table: TABLE, where: only ? indexed(only) : ''}; }
+
   // The home screen's figures: today's runs and minutes, the days
   // practised (newest first, a year back at most: enough for any streak
   // shown) and the last run.
   var STREAK_DAYS = 366;
 
   function todaySelect(today) {
-    return {columns: 'count(*) AS runs, sum(totalsec) AS secs', where: indexed("date_time>='" + dayText(today) + "'")};
+    return {table: TABLE, columns: 'count(*) AS runs, sum(totalsec) AS secs', where: indexed("date_time>='" + dayText(today) + "'")};
   }
 
   function daysPractisedSelect(today) {
     var from = new Date(today.getFullYear(), today.getMonth(), today.getDate() - (STREAK_DAYS - 1));
-    return {columns: 'DISTINCT substr(date_time,1,10) AS day', where: indexed("date_time>='" + dayText(from) + "'"),
+    return {table: TABLE, columns: 'DISTINCT substr(date_time,1,10) AS day', where: indexed("date_time>='" + dayText(from) + "'"),
             order: 'day DESC'};
   }
 
   function lastSelect() {
-    return {columns: 'id,date_time,category,typedesc,totalsec,speed,rate,score,bknum', where: '', order: 'id DESC LIMIT 1'};
+    return {table: TABLE, columns: 'id,date_time,category,typedesc,totalsec,speed,rate,score,bknum', where: '',
+            order: 'id DESC LIMIT 1'};
   }
 
   function readToday(row) {
@@ -114,13 +126,7 @@
     return n;
   }
 
-  // The rows of the program's own tables that belong to one run.
-  function ownedWhere(id) {
-    var where = runWhere(id);
-    return where ? 'record_' + where : null;
-  }
-
-  return {DAYS: DAYS, indexed: indexed, ownedWhere: ownedWhere, todaySelect: todaySelect, daysPractisedSelect: daysPractisedSelect,
+  return {DAYS: DAYS, TABLE: TABLE, indexed: indexed, runSelect: runSelect, countSelect: countSelect, todaySelect: todaySelect, daysPractisedSelect: daysPractisedSelect,
           lastSelect: lastSelect, readToday: readToday, streak: streak, lastDays: lastDays, daysSelect: daysSelect, readDays: readDays, bestSelect: bestSelect,
           verdict: verdict, pageSelect: pageSelect, runWhere: runWhere};
 });

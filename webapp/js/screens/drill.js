@@ -37,7 +37,7 @@ Screens.drill = (function () {
   // The recent per-key figures, or an older history's lifetime error
   // counts when no run has key rows yet.
   function weakWeights() {
-    var figures = Keystats.recent(Host);
+    var figures = Store.recentKeys();
     var recent = Object.keys(figures).some(function (k) { return figures[k].wanted > 0; });
     var w = Rows.weights(recent ? figures : Rows.lifetime(Host.numErrCount()), '0123456789'.split(''));
     return {w: w, recent: recent};
@@ -64,7 +64,7 @@ Screens.drill = (function () {
       r.options.rows = Rows.weighted(DRILL_ROWS, c.len, weak.w, rand);
       r.info = weakInfo(weak.w, weak.recent);
     } else if (kind === 'course') {
-      var st = Course.state(Keystats.recent(Host), {speed: prefs.courseSpeed, rate: prefs.courseRate});
+      var st = Course.state(Store.recentKeys(), {speed: prefs.courseSpeed, rate: prefs.courseRate});
       r.options.rows = Course.rows(st, c.len, rand);
       r.typedesc = Kinds.courseDesc(st.index + 1);
       r.title = T('drill.courseTitle', {n: st.index + 1, name: T(st.lesson.name)});
@@ -236,15 +236,10 @@ Screens.drill = (function () {
     var group = Kinds.groupOf(record);
     var previous = null;
     if (group) {
-      var q = Progress.bestSelect(group);
-      previous = Host.query('records', q.columns, q.where, q.order)[0] || null;
+      previous = Store.best(group);
     }
-    var stored = Host.insert('records', record);
     var stats = Keystats.ofRun(s);
-    if (stored) {
-      var id = parseInt(Host.getOne('records', 'max(id) AS id', '').id, 10);
-      stored = id > 0 && Keystats.rows(id, stats).every(function (row) { return Host.insert(Keystats.TABLE, row); });
-    }
+    var stored = Store.saveRun(record, Keystats.children(stats)) > 0;
     App.play('done');
     var done = run;
     run = null;

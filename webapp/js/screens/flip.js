@@ -89,11 +89,7 @@ Screens.flip = (function () {
   function finish() {
     var s = run.state;
     var record = Flip.record(s, {category: Kinds.KINDS.flip.category, typedesc: Kinds.KINDS.flip.desc});
-    var stored = Host.insert('records', record);
-    if (stored && s.answers.length) {
-      var id = Host.getOne('records', Flip.LAST_ID.columns, '').id;
-      if (Progress.runWhere(id)) Flip.questionRows(id, s).forEach(function (row) { Host.insert(Flip.TABLE, row); });
-    }
+    var stored = Store.saveRun(record, Flip.children(s)) > 0;
     App.play('done');
     run = null;
     showResult(s, stored);
@@ -102,7 +98,7 @@ Screens.flip = (function () {
   function begin() {
     var c = App.config();
     var book = Flip.booklet(c.piao);
-    var n = Host.count('records', Progress.indexed('category=' + Kinds.KINDS.flip.category));
+    var n = Store.count(Progress.countSelect(Kinds.filterWhere('flip')));
     run = {state: Flip.start(book, Flip.questions(Flip.sheetSeed(book.name, n), Flip.QUESTIONS)),
            tape: App.prefs().flipTape};
     last = null;

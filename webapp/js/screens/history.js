@@ -17,11 +17,10 @@ Screens.history = (function () {
   }
 
   function list() {
-    var total = Host.count('records', '');
+    var total = Store.count(Progress.countSelect());
     var pages = Math.max(1, Math.ceil(total / PAGE));
     page = Math.min(Math.max(0, page), pages - 1);
-    var q = Progress.pageSelect(page, PAGE);
-    rows = Host.query('records', q.columns, q.where, q.order);
+    rows = Store.rows(Progress.pageSelect(page, PAGE));
     sel = Math.min(sel, Math.max(0, rows.length - 1));
     App.text('histPage', T('history.page', {page: page + 1, pages: pages, total: total}));
     var body = App.$('histRows');
@@ -51,7 +50,7 @@ Screens.history = (function () {
   function progress() {
     var days = Progress.lastDays(new Date());
     var q = Progress.daysSelect(days, Kinds.filterWhere(Kinds.FILTERS[filter]));
-    var figures = Progress.readDays(Host.getOne('records', q.columns, q.where), days);
+    var figures = Progress.readDays(Store.one(q), days);
     var kind = kindShown();
     Charts.days(App.$('speedChart'), T('history.speedChart', {kind: kind}), figures);
     Charts.rates(App.$('rateChart'), T('history.rateChart', {kind: kind}), figures);
@@ -60,8 +59,7 @@ Screens.history = (function () {
     var c = App.config(), p = App.prefs();
     App.text('bestTitle', T('history.bests', {len: c.len}));
     Kinds.groups(c.len, p.testContent, Exam.MINUTES).forEach(function (group) {
-      var b = Progress.bestSelect(group);
-      var best = Host.query('records', b.columns, b.where, b.order)[0];
+      var best = Store.best(group);
       var tr = document.createElement('tr');
       cell(tr, App.kindName(group.record));
       if (best) {
@@ -98,19 +96,12 @@ Screens.history = (function () {
         pending = null;
         if (key !== 'Enter') { list(); message(T('history.kept')); return; }
         if (what === 'all') {
-          Host.remove('records', '');
-          Host.remove(Keystats.TABLE, '');
-          Host.remove(Flip.TABLE, '');
-          page = 0;
-          message(T('history.deletedAll'));
+          var all = Store.deleteAll();
+          if (all) page = 0;
+          message(T(all ? 'history.deletedAll' : 'history.notDeleted'), !all);
         } else {
-          var where = rows[sel] ? Progress.runWhere(rows[sel].id) : null;
-          if (where) {
-            Host.remove('records', where);
-            Host.remove(Keystats.TABLE, Progress.ownedWhere(rows[sel].id));
-            Host.remove(Flip.TABLE, Progress.ownedWhere(rows[sel].id));
-          }
-          message(T('history.deletedOne'));
+          var one = !!rows[sel] && Store.deleteRun(rows[sel].id);
+          message(T(one ? 'history.deletedOne' : 'history.notDeleted'), !one);
         }
         list(); progress();
         return;

@@ -23,7 +23,7 @@ Screens.menu = (function () {
   function course() {
     var p = App.prefs();
     var targets = {speed: p.courseSpeed, rate: p.courseRate};
-    var st = Course.state(Keystats.recent(Host), targets);
+    var st = Course.state(Store.recentKeys(), targets);
     App.text('courseLesson', T(st.done ? 'course.lessonDone' : 'course.lessonNow',
                                {n: st.index + 1, of: Course.LESSONS.length, name: T(st.lesson.name)}));
     App.text('courseTarget', T('course.targets', {speed: targets.speed, rate: targets.rate, runs: Keystats.RECENT_RUNS}));
@@ -45,8 +45,7 @@ Screens.menu = (function () {
   // The last run: its kind and figures, and how it stands to the targets
   // (for voucher flipping its right totals).
   function last(p) {
-    var q = Progress.lastSelect();
-    var r = Host.query('records', q.columns, q.where, q.order)[0];
+    var r = Store.rows(Progress.lastSelect())[0];
     var verdict = App.$('homeVerdict');
     verdict.className = '';
     App.text('homeLevel', '');
@@ -70,8 +69,7 @@ Screens.menu = (function () {
                              : T('home.short', {gaps: Texts.list(gaps)});
     var level = '';
     if (d.kind === 'timed') {
-      var k = Keystats.runSelect(r.id);
-      var stats = Keystats.read(Host.query(Keystats.TABLE, k.columns, k.where, 'id'));
+      var stats = Store.runKeys(r.id);
       if (stats.keys.length) level = App.levelText(Keystats.summary(r, stats).netKph, p);
     }
     App.text('homeLevel', level);
@@ -90,11 +88,9 @@ Screens.menu = (function () {
   function home() {
     notice();
     var today = new Date();
-    var q = Progress.todaySelect(today);
-    var t = Progress.readToday(Host.getOne('records', q.columns, q.where));
+    var t = Progress.readToday(Store.one(Progress.todaySelect(today)));
     App.text('homeToday', T('home.todayFigures', {runs: t.runs, minutes: t.minutes}));
-    q = Progress.daysPractisedSelect(today);
-    App.text('homeStreak', T('home.days', {n: Progress.streak(Host.query('records', q.columns, q.where, q.order), today)}));
+    App.text('homeStreak', T('home.days', {n: Progress.streak(Store.rows(Progress.daysPractisedSelect(today)), today)}));
     last(App.prefs());
   }
 

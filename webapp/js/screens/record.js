@@ -26,17 +26,15 @@ Screens.record = (function () {
     var table = App.$('recordQuestions');
     table.innerHTML = '';
     if (Kinds.describe(row).kind !== 'flip') return;
-    var q = Flip.detailSelect(row.id);
-    Screens.flip.answers(table, Flip.readDetail(Host.query(Flip.TABLE, q.columns, q.where, q.order)));
+    Screens.flip.answers(table, Store.runQuestions(row.id));
   }
 
   return {
     show: function (arg) {
-      var where = Progress.runWhere(arg.id);
-      var row = where ? Host.getOne('records', '*', where) : {};
+      var row = Store.run(arg.id);
       var body = App.$('recordRows');
       body.innerHTML = '';
-      var found = row && row.id !== undefined;
+      var found = !!row;
       var fields = found ? FIELDS : [['', 'record.gone']];
       fields.forEach(function (f) {
         var tr = document.createElement('tr');
@@ -49,8 +47,7 @@ Screens.record = (function () {
       if (found) questions(row); else App.$('recordQuestions').innerHTML = '';
       var detail = App.$('recordDetail');
       if (found && Kinds.describe(row).kind !== 'flip') {
-        var q = Keystats.runSelect(row.id);
-        ResultView.draw(detail, row, Keystats.read(Host.query(Keystats.TABLE, q.columns, q.where, 'id')));
+        ResultView.draw(detail, row, Store.runKeys(row.id));
       } else detail.innerHTML = '';
     },
     // Esc and "/" go back to the list it came from, as Enter does.

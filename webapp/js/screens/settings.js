@@ -120,7 +120,7 @@ Screens.settings = (function () {
       message(checked.problems.map(function (k) { return T(k); }).join(T('settings.problemSep')), true);
       return false;
     }
-    var stored = Host.saveConfig(Host.normalised({
+    var stored = Store.saveConfigRow(Host.normalised({
       diy_len: len,
       definenums: String(v.nums).trim(),
       piaoname: v.piao || Flip.DEFAULT_NAME,

@@ -49,6 +49,7 @@
   'history.kept': 'Cancelled: nothing was deleted.',
   'history.deletedOne': 'One run deleted',
   'history.deletedAll': 'Every run deleted',
+  'history.notDeleted': 'Not deleted: the history could not be changed, and nothing of it was lost.',
   'export.cancelled': 'Export cancelled',
   'export.done': 'Exported to {path}',
   'export.failed': 'Export failed: {path}',

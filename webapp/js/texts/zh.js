@@ -50,6 +50,7 @@
   'history.kept': '已取消，记录保留。',
   'history.deletedOne': '已删除一条记录',
   'history.deletedAll': '已删除全部记录',
+  'history.notDeleted': '未能删除：记录无法更改，一条也没有丢失。',
   'export.cancelled': '已取消导出',
   'export.done': '已导出到 {path}',
   'export.failed': '导出失败：{path}',

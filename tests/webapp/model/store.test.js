@@ -1,0 +1,166 @@
+// The page's data layer: what it hands the host for a run stored with its
+// rows and for a deletion, what it answers when the host refuses, and its
+// selects on a real file through Debian's `sqlcipher` shell, with deleted
+// runs that must count nowhere.
+'use strict';
+const test = require('node:test');
+const assert = require('node:assert');
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
+const {shell, lineRow} = require('./sqlcipher.js');
+const makeStore = require('../../../webapp/js/store.js');
+const Drill = require('../../../webapp/js/model/drill.js');
+const Keystats = require('../../../webapp/js/model/keystats.js');
+const Progress = require('../../../webapp/js/model/progress.js');
+const Flip = require('../../../webapp/js/model/flip.js');
+
+// A host that notes every call and answers as told.
+function fakeHost(answers) {
+  const calls = [];
+  const host = {calls};
+  ['query', 'getOne', 'count', 'batch', 'config', 'saveConfig'].forEach((name) => {
+    host[name] = (...args) => {
+      calls.push([name, ...args]);
+      const a = answers[name];
+      return typeof a === 'function' ? a(...args) : a;
+    };
+  });
+  return host;
+}
+
+function finishedDrill() {
+  const state = Drill.start({rows: ['12']});
+  [['1', 0], ['3', 300], ['Enter', 600]].forEach(([k, at]) => Drill.press(state, k, at));
+  return state;
+}
+
+test('a run goes to the host as one batch: the record, then its rows taking its id', () => {
+  const stats = Keystats.ofRun(finishedDrill());
+  const record = {category: 1, typedesc: 'x', speed: 12.5};
+  for (const [answer, want] of [[41, 41], [-1, 0], [0, 0], [undefined, 0], ['41', 0]]) {
+    const host = fakeHost({batch: answer});
+    assert.strictEqual(makeStore(host).saveRun(record, Keystats.children(stats)), want, String(answer));
+    assert.strictEqual(host.calls.length, 1, 'one call, nothing before or after it');
+    const [name, steps] = host.calls[0];
+    assert.strictEqual(name, 'batch');
+    assert.deepStrictEqual(steps[0], {insert: 'records', row: record});
+    const children = Keystats.rows(7, stats);
+    assert.strictEqual(steps.length, 1 + children.length);
+    steps.slice(1).forEach((step, i) => {
+      const {record_id, ...row} = children[i];
+      assert.strictEqual(record_id, 7);
+      assert.deepStrictEqual(step, {insert: 'keystats', row, parent: 'record_id'});
+    });
+  }
+});
+
+test('a flipping run with no question, and a run with no rows, is its record alone', () => {
+  const host = fakeHost({batch: 3});
+  const store = makeStore(host);
+  const s = {answers: []};
+  assert.strictEqual(store.saveRun({category: 7}, Flip.children(s)), 3);
+  assert.strictEqual(store.saveRun({category: 1}), 3);
+  assert.deepStrictEqual(host.calls.map((c) => c[1]), [[{insert: 'records', row: {category: 7}}],
+                                                       [{insert: 'records', row: {category: 1}}]]);
+});
+
+test('deleting one run or all is one batch across the tables, true only when the host says so', () => {
+  const one = [{delete: 'records', match: {id: 12}}, {delete: 'keystats', match: {record_id: 12}},
+               {delete: 'questions', match: {record_id: 12}}];
+  const all = [{delete: 'records'}, {delete: 'keystats'}, {delete: 'questions'}];
+  for (const [answer, want] of [[0, true], [-1, false], [undefined, false], [5, false]]) {
+    const host = fakeHost({batch: answer});
+    const store = makeStore(host);
+    assert.strictEqual(store.deleteRun('12'), want, String(answer));
+    assert.strictEqual(store.deleteAll(), want, String(answer));
+    assert.deepStrictEqual(host.calls, [['batch', one], ['batch', all]]);
+  }
+  // An id that is no id reaches nothing.
+  const host = fakeHost({batch: 0});
+  for (const id of ['12 OR 1=1', '', null, undefined, 1.5, '-1']) assert.strictEqual(makeStore(host).deleteRun(id), false);
+  assert.deepStrictEqual(host.calls, []);
+});
+
+test('selects go with their own table; a run not there is null', () => {
+  const host = fakeHost({query: [], getOne: {}, count: 4});
+  const store = makeStore(host);
+  assert.strictEqual(store.run(5), null);
+  assert.strictEqual(store.run('5; DROP TABLE records'), null);
+  assert.strictEqual(store.best({where: 'category=1'}), null);
+  assert.strictEqual(store.count(Progress.countSelect()), 4);
+  assert.deepStrictEqual(store.runQuestions(5), []);
+  // No key row anywhere: every key blank, and no aggregate select asked for.
+  const recent = store.recentKeys();
+  assert.ok(Keystats.KEY_NAMES.every((k) => recent[k].wanted === 0 && recent[k].count === 0));
+  assert.deepStrictEqual(host.calls.map((c) => c.slice(0, 2)),
+                         [['getOne', 'records'], ['query', 'records'], ['count', 'records'], ['query', 'questions'],
+                          ['query', 'keystats']]);
+});
+
+// ---- On a real file ---------------------------------------------------------
+
+const SCHEMA = [
+  "CREATE TABLE records(id INTEGER PRIMARY KEY AUTOINCREMENT, date_time DATETIME DEFAULT (datetime(CURRENT_TIMESTAMP,'localtime')), category INTERGER, totalsec INTERGER, speed REAL, rate REAL, score REAL, totalnum INTERGER, errnum INTERGER, bknum INTERGER, errstr TEXT, typedesc TEXT, piaonum INTERGER DEFAULT 0)",
+  "CREATE TABLE keystats(id INTEGER PRIMARY KEY AUTOINCREMENT, record_id INTEGER NOT NULL, keyname TEXT NOT NULL, count INTEGER DEFAULT 0, errnum INTEGER DEFAULT 0, extra INTEGER DEFAULT 0, timed INTEGER DEFAULT 0, totalms INTEGER DEFAULT 0, typed TEXT DEFAULT '')",
+  "CREATE TABLE questions(id INTEGER PRIMARY KEY AUTOINCREMENT, record_id INTEGER NOT NULL, num INTEGER, line INTEGER, first_page INTEGER, last_page INTEGER, answer TEXT, entered TEXT, seconds REAL, wrong TEXT DEFAULT '')",
+].join(';\n') + ';\n';
+
+function literal(v) { return typeof v === 'number' ? String(v) : `'${String(v).replace(/'/g, "''")}'`; }
+
+// The host's table functions over a file through the shell: selects as
+// the host runs them, and a batch as one transaction of the same steps.
+function shellHost(db) {
+  const select = (table, columns, where, order) =>
+    `SELECT ${columns} FROM ${table}${where ? ' WHERE ' + where : ''}${order ? ' ORDER BY ' + order : ''};`;
+  const rows = (sql) => shell(db, `.mode line\n${sql}\n`).split(/\n\n+/).filter((t) => t.trim()).map(lineRow);
+  return {
+    query: (table, columns, where, order) => rows(select(table, columns, where, order)),
+    getOne: (table, columns, where) => rows(select(table, columns, where, ''))[0] || {},
+    count: (table, where) => Number(shell(db, `SELECT count(*) FROM ${table}${where ? ' WHERE ' + where : ''};`)),
+    batch(steps) {
+      const sql = steps.map((s) => {
+        if (s.delete) {
+          const match = Object.keys(s.match || {}).map((k) => `${k}=${literal(s.match[k])}`).join(' AND ');
+          return `DELETE FROM ${s.delete}${match ? ' WHERE ' + match : ''};`;
+        }
+        const row = {...s.row};
+        const names = Object.keys(row);
+        const values = names.map((k) => literal(row[k]));
+        if (s.parent) { names.push(s.parent); values.push('(SELECT max(id) FROM records)'); }
+        return `INSERT INTO ${s.insert}(${names.join(',')}) VALUES (${values.join(',')});`;
+      });
+      const first = steps.some((s) => s.insert) ? 'SELECT max(id) FROM records;' : 'SELECT 0;';
+      return Number(shell(db, `BEGIN;\n${sql.join('\n')}\n${first}\nCOMMIT;\n`).trim());
+    },
+  };
+}
+
+test('on a real file: stored runs read back whole, and a deleted run counts nowhere', (t) => {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'vorlix-store-'));
+  t.after(() => fs.rmSync(dir, {recursive: true, force: true}));
+  const db = path.join(dir, 'userdata.db');
+  shell(db, SCHEMA);
+  const store = makeStore(shellHost(db));
+  const stats = Keystats.ofRun(finishedDrill());
+  const ids = [1, 2, 3].map((n) => store.saveRun({category: 1, typedesc: 'run' + n, speed: n}, Keystats.children(stats)));
+  assert.deepStrictEqual(ids, [1, 2, 3]);
+  assert.deepStrictEqual(store.runKeys(2), Keystats.read(Keystats.rows(2, stats)));
+  const before = store.recentKeys();
+  assert.ok(before['1'].wanted > 0);
+
+  assert.strictEqual(store.deleteRun(3), true);
+  assert.strictEqual(store.run(3), null);
+  assert.deepStrictEqual(store.runKeys(3), Keystats.read([]));
+  assert.strictEqual(store.count(Progress.countSelect()), 2);
+  // Two runs of the same figures left: the weights of two.
+  assert.strictEqual(store.recentKeys()['1'].wanted, before['1'].wanted * 2 / 3);
+
+  // Key rows an older edition left behind for a run no longer in records.
+  shell(db, 'DELETE FROM records WHERE id=2;');
+  assert.strictEqual(store.recentKeys()['1'].wanted, before['1'].wanted / 3);
+
+  assert.strictEqual(store.deleteAll(), true);
+  assert.strictEqual(shell(db, 'SELECT count(*) FROM records; SELECT count(*) FROM keystats;'), '0\n0\n');
+  assert.ok(Keystats.KEY_NAMES.every((k) => store.recentKeys()[k].wanted === 0));
+});
