@@ -164,3 +164,31 @@ test('on a real file: stored runs read back whole, and a deleted run counts nowh
   assert.strictEqual(shell(db, 'SELECT count(*) FROM records; SELECT count(*) FROM keystats;'), '0\n0\n');
   assert.ok(Keystats.KEY_NAMES.every((k) => store.recentKeys()[k].wanted === 0));
 });
+
+// A sheet ended by time: the question handed in and the one in hand go to
+// the file together with the run; read back, the one in hand has no total
+// handed in, and the run counts its pages.
+test('on a real file: a flipping sheet ended by time keeps its question in hand', (t) => {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'vorlix-store-'));
+  t.after(() => fs.rmSync(dir, {recursive: true, force: true}));
+  const db = path.join(dir, 'userdata.db');
+  shell(db, SCHEMA);
+  const store = makeStore(shellHost(db));
+  const book = Flip.booklet('test');
+  const sheet = Flip.questions(1, 3);
+  const s = Flip.start(book, sheet, 600);
+  const page = (q, p) => Flip.typed(book.pages[p - 1][q.line - 1]).split('');
+  let now = 0;
+  const press = (keys) => keys.forEach((k) => { Flip.press(s, k, now); now += 100; });
+  for (let p = sheet[0].first; p <= sheet[0].last; p++) press([...page(sheet[0], p), '+']);
+  press(['Enter', ...page(sheet[1], sheet[1].first), '+', '1', '2', '3']);
+  assert.strictEqual(Flip.tick(s, 600000), true);
+  const record = Flip.record(s, {category: 7, typedesc: '翻打传票'});
+  const id = store.saveRun(record, Flip.children(s));
+  assert.strictEqual(id, 1);
+  assert.strictEqual(shell(db, 'SELECT piaonum, score, errnum, rate FROM records;'), '21|1.0|0|100.0\n');
+  const back = store.runQuestions(id);
+  assert.deepStrictEqual(back.map((q) => [q.num, q.handed, q.entered]),
+                         [[1, true, Flip.answer(book, sheet[0])], [2, false, 0]]);
+  assert.strictEqual(shell(db, "SELECT count(*) FROM questions WHERE entered='';"), '1\n');
+});
