@@ -204,13 +204,13 @@ test('the page\'s selects meet the host\'s indexes, other selects none', (t) => 
   t.after(() => fs.rmSync(dir, {recursive: true, force: true}));
   const db = path.join(dir, 'records.db');
   shell(db, `${RECORDS};\n${indexes.map((m) => m[1]).join(';\n')};\n`);
-  const plan = (q) => shell(db, `EXPLAIN QUERY PLAN SELECT ${q.columns} FROM records` + (q.where ? ` WHERE ${q.where}` : '') +
+  const plan = (q) => shell(db, `EXPLAIN QUERY PLAN SELECT ${q.columns} FROM ${q.table || 'records'}` + (q.where ? ` WHERE ${q.where}` : '') +
                                 (q.order ? ` ORDER BY ${q.order}` : '') + ';\n');
   const names = indexes.map((m) => m[2]);
   const today = new Date(2026, 2, 10);
   const own = [Progress.daysSelect(Progress.lastDays(today)), Progress.daysSelect(Progress.lastDays(today), Kinds.filterWhere('timed')),
                Progress.todaySelect(today), Progress.daysPractisedSelect(today),
-               {columns: 'count(*)', where: Progress.indexed(Kinds.filterWhere('flip'))}]
+               Object.assign({columns: 'count(*)'}, Progress.countSelect(Kinds.filterWhere('flip')))]
     .concat(Kinds.groups(12, 'digits', [1, 3]).map(Progress.bestSelect));
   for (const q of own) {
     const p = plan(q);
