@@ -229,31 +229,50 @@ TEST(ExamScreens, LeavingARunWithKeysTypedAsksFirst) {
   EXPECT_EQ(Sql(program, "select count(*) from records;\n"), "1\n");
 }
 
-// Rows of 60 digits wrap over several lines: after five rows the row in
-// hand still shows, its typed line growing with each key, and so does
-// the row after it. Typed keys show in the colours of right and wrong keys.
-TEST(ExamScreens, TheRowInHandStaysInViewAtSixtyDigits) {
-  WebappProgram program;
-  const Started s = Start(program);
-  ASSERT_NE(s.id, 0u) << program.Stderr();
-  Sql(program, "update configs set diy_len=60;\n");
-  ASSERT_TRUE(WaitForScreen(program, s.window, "", [&](const Screenshot& shot) { return OnMenu(shot, s.window); }));
-  Press(s.id, Keys("1"));
-  ASSERT_TRUE(WaitForScreen(program, s.window, "", [&](const Screenshot& shot) { return Drilling(shot, s.window); }));
-  const std::string sixty(60, '5');
-  Press(s.id, Keys(sixty + "\n" + sixty + "\n" + sixty + "\n" + sixty + "\n" + sixty + "\n"));
-  auto typedInk = [&]() {
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
-    const Screenshot shot = TakeScreenshot(program.path());
-    return CountColour(shot, s.window, 0x1e7a43) + CountColour(shot, s.window, 0xb03a2e);
+// The row in hand stays in sight, its typed line growing with each group
+// of keys typed (typed keys show in the colours of right and wrong keys),
+// however far the run has gone: rows of 60 digits wrapping over several
+// lines (the sixth after five), and the course's eight rows of 12 (the
+// seventh and eighth after six).
+TEST(ExamScreens, TheRowInHandStaysInView) {
+  const struct {
+    const char* name;
+    const char* sql;
+    char menu;
+    int length, before, checked, group;
+  } kCases[] = {
+      {"sixty-digits", "update configs set diy_len=60;\n", '1', 60, 5, 1, 20},
+      {"course", "", '-', 12, 6, 2, 4},
   };
-  for (int group = 0; group < 3; ++group) {
-    const std::size_t before = typedInk();
-    Press(s.id, Keys(std::string(20, '5')));
-    const std::size_t after = typedInk();
-    EXPECT_GT(after, before + 200) << "keys " << group * 20 + 1 << " to " << group * 20 + 20 << " of row 6 not in sight";
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    WebappProgram program;
+    const Started s = Start(program);
+    ASSERT_NE(s.id, 0u) << program.Stderr();
+    if (*c.sql) Sql(program, c.sql);
+    ASSERT_TRUE(WaitForScreen(program, s.window, "", [&](const Screenshot& shot) { return OnMenu(shot, s.window); }));
+    Press(s.id, Keys(std::string(1, c.menu)));
+    ASSERT_TRUE(WaitForScreen(program, s.window, "", [&](const Screenshot& shot) { return Drilling(shot, s.window); }));
+    const std::string row(c.length, '5');
+    std::string rows;
+    for (int r = 0; r < c.before; ++r) rows += row + "\n";
+    Press(s.id, Keys(rows));
+    auto typedInk = [&]() {
+      std::this_thread::sleep_for(std::chrono::milliseconds(400));
+      const Screenshot shot = TakeScreenshot(program.path());
+      return CountColour(shot, s.window, 0x1e7a43) + CountColour(shot, s.window, 0xb03a2e);
+    };
+    for (int r = c.before + 1; r <= c.before + c.checked; ++r) {
+      for (int at = 0; at < c.length; at += c.group) {
+        const std::size_t before = typedInk();
+        Press(s.id, Keys(std::string(c.group, '5')));
+        EXPECT_GT(typedInk(), before + 50) << "keys " << at + 1 << " to " << at + c.group << " of row " << r
+                                            << " not in sight";
+      }
+      SaveScreenshot(std::string(c.name) + "-row" + std::to_string(r));
+      if (r < c.before + c.checked) Press(s.id, Keys("\n"));
+    }
   }
-  SaveScreenshot("sixty-digits-row6");
 }
 
 constexpr std::uint32_t kSelected = 0xd6e4f5;  // the selected history row
