@@ -183,8 +183,10 @@ int main(int argc, char** argv) {
   // converters' lock, deadlock against a library that converts as it loads.
   AccountNameText();
   const std::u16string programDir = ProgramDirectoryOf(platform::ProgramPath());
-  EngineLibraryLoad engine(EngineLibraryPath(programDir));
-  // The guard comes before the database: a second start opens nothing.
+  // The guard comes before the database: a second start opens nothing. The
+  // database's thread is made before the engine's load begins: a thread
+  // made meanwhile waits for the loader (its thread-local storage) until
+  // the libraries are in.
   const platform::InstanceGuard guard = platform::AcquireSingleInstance(u"vorlix");
   std::optional<DatabaseOpen> database;
   if (guard != platform::InstanceGuard::AlreadyRunning) {
@@ -192,6 +194,7 @@ int main(int argc, char** argv) {
     EnterProgramFolder(folder);
     database.emplace(folder);
   }
+  EngineLibraryLoad engine(EngineLibraryPath(programDir));
   // Without a display gtk_init ends the program; the database's thread is
   // let finish first.
   if (!gtk_init_check(&argc, &argv)) {
