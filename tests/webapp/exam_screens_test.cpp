@@ -6,6 +6,7 @@
 
 #include <json/json.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -506,6 +507,158 @@ TEST(ExamScreens, EveryScreenInEveryThemeAndBothLanguages) {
       Press(s.id, " Escape");
     }
   }
+}
+
+// A class's exam with nothing but files, each party in a program folder of
+// its own: the teacher makes the exam file (menu ".", 1, the class code,
+// Enter, the save dialog) into the class's shared folder; two students open
+// it (".", 2), type their numbers and sit the same voucher-flipping sheet,
+// one answering a question right, the other two; their result files land
+// beside the exam file. The teacher's ranking (".", 3) reads them, sets an
+// edited copy apart on the screen, and its table is saved as CSV (3).
+namespace fs = std::filesystem;
+
+std::vector<fs::path> ResultFiles(const fs::path& folder) {
+  std::vector<fs::path> found;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    if (entry.path().extension() == ".vxresult") found.push_back(entry.path());
+  }
+  std::sort(found.begin(), found.end());
+  return found;
+}
+
+Json::Value JsonFile(const fs::path& path) {
+  Json::Value value;
+  std::istringstream in(ReadFileBytes(path.string()));
+  in >> value;
+  return value;
+}
+
+// Waits for the menu, then presses `keys` that reach the screen a dialog
+// comes from.
+void ToScreen(WebappProgram& program, const Started& s, const std::string& keys) {
+  ASSERT_TRUE(WaitForScreen(program, s.window, "", [&](const Screenshot& shot) { return OnMenu(shot, s.window); }))
+      << program.Stderr();
+  Press(s.id, keys);
+}
+
+// A student sits the exam: opens the file, types the number, answers the
+// first `right` questions of the sheet right and hands in the sheet.
+void Sit(const fs::path& exam, const std::string& number, const std::vector<Question>& sheet, std::size_t right) {
+  WebappProgram student;
+  const Started s = Start(student);
+  ASSERT_NE(s.id, 0u) << student.Stderr();
+  ToScreen(student, s, Keys("."));
+  ASSERT_TRUE(AnswerDialog(student, s.id, kKeypad.at('2'), "请选择文件", "ctrl+l", exam.string())) << student.Stderr();
+  Press(s.id, Keys(number));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  SaveScreenshot("class-exam-sit-" + number);
+  Press(s.id, Keys("\n"));
+  ASSERT_TRUE(WaitForScreen(student, s.window, "", [&](const Screenshot& shot) { return Flipping(shot, s.window); }))
+      << student.Stderr();
+  std::string typed;
+  for (std::size_t q = 0; q < right; ++q) {
+    for (const std::string& a : sheet[q].amounts) typed += a + "+";
+    typed += "\n";
+  }
+  const std::size_t before = ResultFiles(exam.parent_path()).size();
+  Press(s.id, Keys(typed + "*"));
+  for (int look = 0; look < 300 && ResultFiles(exam.parent_path()).size() == before; ++look) TakeScreenshot(student.path());
+  SaveScreenshot("class-exam-sat-" + number);
+  EXPECT_EQ(ResultFiles(exam.parent_path()).size(), before + 1) << student.Stderr();
+  ASSERT_TRUE(WebkitProgram::RequestClose(s.id));
+  EXPECT_EQ(student.WaitForExit(), 0);
+}
+
+TEST(ClassExam, MadeSatByTwoStudentsAndRankedFromTheirFiles) {
+  TempDir shared;
+  const fs::path exam = shared.path() / "exam.vxexam";
+  {
+    WebappProgram teacher;
+    const Started t = Start(teacher);
+    ASSERT_NE(t.id, 0u) << teacher.Stderr();
+    ToScreen(teacher, t, Keys(".1") + Keys("2027"));
+    ASSERT_TRUE(AnswerDialog(teacher, t.id, kKeypad.at('\n'), "保存文件", "", exam.string())) << teacher.Stderr();
+    for (int look = 0; look < 300 && !fs::exists(exam); ++look) TakeScreenshot(teacher.path());
+    SaveScreenshot("class-exam-made");
+    ASSERT_TRUE(WebkitProgram::RequestClose(t.id));
+    EXPECT_EQ(teacher.WaitForExit(), 0);
+  }
+  ASSERT_TRUE(fs::exists(exam));
+  const Json::Value made = JsonFile(exam);
+  EXPECT_EQ(made["format"].asString(), "vorlix-exam");
+  EXPECT_EQ(made["class"].asString(), "2027");
+  EXPECT_EQ(made["kind"].asString(), "flip");
+  EXPECT_EQ(made["key"].asString().size(), 64u);
+  const std::vector<Question> sheet = Sheet(made["booklet"].asString(), made["sheet"].asInt(), 2);
+  ASSERT_EQ(sheet.size(), 2u);
+
+  Sit(exam, "101", sheet, 1);
+  Sit(exam, "102", sheet, 2);
+  const std::vector<fs::path> results = ResultFiles(shared.path());
+  ASSERT_EQ(results.size(), 2u);
+  // Both sat the same sheet: the same questions, each total right.
+  const Json::Value first = JsonFile(results[0]), second = JsonFile(results[1]);
+  EXPECT_EQ(first["student"].asString(), "101");
+  EXPECT_EQ(second["student"].asString(), "102");
+  EXPECT_EQ(first["figures"]["right"].asInt(), 1);
+  EXPECT_EQ(second["figures"]["right"].asInt(), 2);
+  for (int q = 0; q < 2; ++q) {
+    const Json::Value& item = second["items"][q];
+    EXPECT_EQ(item["first"].asInt(), sheet[q].first);
+    EXPECT_EQ(item["line"].asInt(), sheet[q].line);
+    EXPECT_EQ(item["entered"].asString(), sheet[q].answer);
+  }
+  for (const char* member : {"line", "first", "last", "answer"}) {
+    EXPECT_EQ(first["items"][0][member], second["items"][0][member]) << member;
+  }
+
+  WebappProgram teacher;
+  const Started t = Start(teacher);
+  ASSERT_NE(t.id, 0u) << teacher.Stderr();
+  ToScreen(teacher, t, Keys("."));
+  ASSERT_TRUE(AnswerDialog(teacher, t.id, kKeypad.at('3'), "请选择文件", "ctrl+l", exam.string())) << teacher.Stderr();
+  std::size_t flaggedBefore = 0;
+  ASSERT_TRUE(WaitForScreen(teacher, t.window, "", [&](const Screenshot& shot) {
+    flaggedBefore = CountColour(shot, t.window, kVoucherFrame);
+    return CountColour(shot, t.window, kSelected) > 2000;  // the first place's row
+  })) << teacher.Stderr();
+  SaveScreenshot("class-exam-ranking");
+
+  // 101 raises their right totals in a text editor: the copy fails its check.
+  std::string edited = ReadFileBytes(results[0].string());
+  const std::size_t at = edited.find("\"right\": 1");
+  ASSERT_NE(at, std::string::npos) << edited;
+  edited.replace(at, 10, "\"right\": 9");
+  WriteFileBytes((shared.path() / "2027-101-edited.vxresult").string(), edited);
+  ASSERT_TRUE(AnswerDialog(teacher, t.id, kKeypad.at('1'), "选择文件夹", "ctrl+l", shared.path().string() + "/"))
+      << teacher.Stderr();
+  EXPECT_TRUE(WaitForScreen(teacher, t.window, "", [&](const Screenshot& shot) {
+    return CountColour(shot, t.window, kVoucherFrame) > flaggedBefore + 80;  // the line set apart, its red bar
+  })) << "the edited file is not named on the screen";
+  SaveScreenshot("class-exam-ranking-edited");
+
+  const fs::path csv = shared.path() / "ranking.csv";
+  ASSERT_TRUE(AnswerDialog(teacher, t.id, kKeypad.at('3'), "保存文件", "", csv.string())) << teacher.Stderr();
+  for (int look = 0; look < 300 && !fs::exists(csv); ++look) TakeScreenshot(teacher.path());
+  const std::string table = ReadFileBytes(csv.string());
+  const std::vector<std::string> lines = [&] {
+    std::vector<std::string> out;
+    std::istringstream in(table);
+    for (std::string line; std::getline(in, line);) out.push_back(line);
+    return out;
+  }();
+  ASSERT_EQ(lines.size(), 3u) << table;
+  EXPECT_EQ(lines[0], NarrowFromUtf8("名次,学号,答对,已答,耗时(s),翻页,正确率(%)\r"));
+  EXPECT_EQ(lines[1].rfind("1,102,2,2,", 0), 0u) << lines[1];
+  EXPECT_EQ(lines[2].rfind("2,101,1,1,", 0), 0u) << lines[2];
+  const auto endsWith = [](const std::string& line, const std::string& end) {
+    return line.size() >= end.size() && line.compare(line.size() - end.size(), end.size(), end) == 0;
+  };
+  EXPECT_TRUE(endsWith(lines[1], ",40,100.00\r")) << lines[1];
+  EXPECT_TRUE(endsWith(lines[2], ",20,100.00\r")) << lines[2];
+  ASSERT_TRUE(WebkitProgram::RequestClose(t.id));
+  EXPECT_EQ(teacher.WaitForExit(), 0);
 }
 
 }  // namespace

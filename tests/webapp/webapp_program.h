@@ -57,4 +57,14 @@ std::string RunSql(const WebkitProgram& program, const std::string& sql, bool* o
 // The last row of `records`, column by column; empty when unreadable.
 std::map<std::string, std::string> LastRecord(const WebkitProgram& program);
 
+// The program's visible window with this title other than `main`, 0 while
+// there is none.
+unsigned long ShownWindow(const WebkitProgram& program, unsigned long main, const std::string& title);
+
+// Presses `key` in the main window until a window titled `dialog` shows,
+// then presses `keysFirst`, types `text` into it and presses Return until it
+// closes; false when none showed or it stayed.
+bool AnswerDialog(WebkitProgram& program, unsigned long main, const std::string& key, const std::string& dialog,
+                  const std::string& keysFirst, const std::string& text);
+
 }  // namespace vorlix::test

@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
 
 #include "bridge/text_conversion.h"
 #include "db/user_database.h"
@@ -309,42 +308,6 @@ TEST(WebappSettings, RowLengthIsSavedKeptAndDrilled) {
   EXPECT_EQ(row["errstr"].size(), static_cast<std::size_t>(errors));
   EXPECT_EQ(row["errstr"].find('1'), std::string::npos);  // a typed 1 is never wrong where 1 was wanted
   EXPECT_NEAR(std::stod(row["rate"]), (30 - errors) * 100.0 / 30, 0.01);
-}
-
-// The program's visible window with this title other than `main`, 0 while
-// there is none. (xdotool's pattern match of Chinese titles also lets the
-// main window through.)
-unsigned long ShownWindow(const WebkitProgram& program, unsigned long main, const std::string& title) {
-  for (const unsigned long window : VisibleWindows(program.pid(), title)) {
-    if (window != main && RunCommand("xdotool getwindowname " + std::to_string(window)) == title + "\n") return window;
-  }
-  return 0;
-}
-
-// Presses `key` in the main window until a window titled `dialog` shows,
-// then types `text` into it and presses Return until it closes (a folder
-// chooser may first go into the typed folder); false when none showed or
-// it stayed.
-bool AnswerDialog(WebkitProgram& program, unsigned long main, const std::string& key, const std::string& dialog,
-                  const std::string& keysFirst, const std::string& text) {
-  unsigned long shown = 0;
-  for (int look = 0; look < 300 && program.Running() && shown == 0; ++look) {
-    if (look % 20 == 0) RunCommand("xdotool windowfocus --sync " + std::to_string(main) + " key " + key);
-    TakeScreenshot(program.path());
-    shown = ShownWindow(program, main, dialog);
-  }
-  if (shown == 0) return false;
-  const std::string focus = "xdotool windowfocus --sync " + std::to_string(shown);
-  RunCommand(focus + " key --delay 100 " + keysFirst + " ctrl+a");
-  RunCommand(focus + " type --delay 30 '" + text + "'");
-  for (int press = 0; press < 3; ++press) {
-    RunCommand(focus + " key Return");
-    for (int look = 0; look < 10; ++look) {
-      usleep(100 * 1000);
-      if (ShownWindow(program, main, dialog) == 0) return true;
-    }
-  }
-  return false;
 }
 
 // Menu key 7: the history goes to the file named in the save dialog; then

@@ -190,6 +190,7 @@ var App = (function () {
     if (d.kind === 'timed' && d.content !== 'digits') name += T(d.content === 'amounts' ? 'kind.contentamounts' : 'kind.contentmixed');
     if (d.lesson) name += T('kind.lesson', d);
     if (d.len) name += T('kind.len', d);
+    if (d.exam) name += T('kind.exam');
     return name;
   }
 
@@ -202,7 +203,19 @@ var App = (function () {
            T(to ? 'level.toTarget' : 'level.reached', {n: to, target: T('level.' + prefs.targetLevel)});
   }
 
-  var api = {kindName: kindName, levelText: levelText, $: $, text: text, digitsShown: digitsShown, prefs: prefs, savePrefs: savePrefs, config: config, applyBackground: applyBackground,
+  // The local time to the second for file names (YYYYMMDD-HHMMSS), and as
+  // people read it (YYYY-MM-DD HH:MM:SS).
+  function two(n) { return (n < 10 ? '0' : '') + n; }
+  function stamp(d) {
+    return d.getFullYear() + two(d.getMonth() + 1) + two(d.getDate()) + '-' + two(d.getHours()) + two(d.getMinutes()) +
+           two(d.getSeconds());
+  }
+  function localTime(d) {
+    return d.getFullYear() + '-' + two(d.getMonth() + 1) + '-' + two(d.getDate()) + ' ' + two(d.getHours()) + ':' +
+           two(d.getMinutes()) + ':' + two(d.getSeconds());
+  }
+
+  var api = {stamp: stamp, localTime: localTime, kindName: kindName, levelText: levelText, $: $, text: text, digitsShown: digitsShown, prefs: prefs, savePrefs: savePrefs, config: config, applyBackground: applyBackground,
              play: play, go: go, notice: notice, ask: ask, openHelp: openHelp, helpFailed: helpFailed,
              applyTexts: applyTexts};
   window.addEventListener('load', function () {

@@ -27,6 +27,11 @@ var Host = (function () {
     saveFile: function (kind, name) { return call('jsGetSaveFile', [kind, '', name || ''], null); },
     selectDir: function () { return call('jsSelectDir', [], null); },
     selectFile: function () { return call('jsSelectFile', ['', ''], null); },
+    // A class's exam files: a whole UTF-8 text or null; written whole (form
+    // "ansi": as the history's export is) or not at all; a folder's names.
+    readText: function (path) { var t = call('jsReadTextFile', [path], null); return typeof t === 'string' ? t : null; },
+    writeText: function (path, text, form) { return call('jsWriteTextFile', [path, text, form || ''], false) === true; },
+    listFiles: function (folder, ext) { var list = parsed('jsListFiles', [folder, ext], null); return Array.isArray(list) ? list : null; },
     exportCsv: function (path) { return call('exportCsv', [path], false) === true; },
     openUrl: function (url) { return call('jsOpenUrl', [url], false); },
     devTools: function () { call('jsDevTools', [], null); },

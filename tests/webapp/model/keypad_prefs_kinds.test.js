@@ -118,6 +118,11 @@ test('kinds, their stored texts and the groups of bests', () => {
     [{category: 5, typedesc: '限时测试1分钟', totalsec: 60}, {kind: 'timed', len: null, minutes: 1, content: 'digits'}],
     [{category: 9, typedesc: 'x'}, {kind: null, text: 'kind.other', category: '9'}],
     [{category: null, typedesc: null}, {kind: null, text: 'kind.other', category: ''}],
+    // A class exam's run: its kind, length and minutes as ever, and marked.
+    [{category: 5, typedesc: Kinds.examDesc(Kinds.timedDesc(5, 'digits', 12)), totalsec: 300},
+     {kind: 'timed', len: 12, minutes: 5, content: 'digits', exam: true}],
+    [{category: 7, typedesc: Kinds.examDesc('翻打传票')}, {kind: 'flip', exam: true}],
+    [{category: 7, typedesc: '翻打传票'}, {kind: 'flip', exam: undefined}],
   ];
   for (const [record, want, name] of DESCRIBE) {
     const d = Kinds.describe(record);

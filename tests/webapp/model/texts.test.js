@@ -44,7 +44,7 @@ test('the two catalogues hold the same keys with the same places', () => {
 // Chinese characters in the code of the screens and the page: each is a
 // text that no catalogue holds. Stored values live in the model, not here.
 test('no interface text outside the catalogues', () => {
-  const files = ['tools.html', 'js/app.js', 'js/charts.js', 'js/keypad_view.js', 'js/result_view.js',
+  const files = ['tools.html', 'js/app.js', 'js/charts.js', 'js/keypad_view.js', 'js/form_view.js', 'js/result_view.js',
                  ...fs.readdirSync(path.join(WEBAPP, 'js/screens')).map((f) => `js/screens/${f}`)];
   const found = [];
   for (const f of files) {

@@ -31,6 +31,11 @@
   // A course run's text names its lesson (counted from 1).
   function courseDesc(lesson) { return KINDS.course.desc + ' 第' + lesson + '课'; }
 
+  // A class exam's run: its kind's text after the mark, so that its bests
+  // are its own and the length stays at the end.
+  var EXAM_MARK = '考试';
+  function examDesc(desc) { return EXAM_MARK + desc; }
+
   function timedDesc(minutes, content, len) {
     var desc = KINDS.timed.desc + minutes + '分钟' + (CONTENT_DESC[content] || '');
     return content === 'amounts' ? desc : withLength(desc, len);
@@ -50,6 +55,7 @@
     var len = /([0-9]+)位$/.exec(desc);
     var d = {kind: kind, text: kind ? KINDS[kind].text : 'kind.other', len: len ? Number(len[1]) : null,
              category: record.category === null || record.category === undefined ? '' : String(record.category)};
+    if (desc.indexOf(EXAM_MARK) === 0) d.exam = true;
     var lesson = /第([0-9]+)课/.exec(desc);
     if (lesson) d.lesson = Number(lesson[1]);
     if (kind === 'timed') {
@@ -97,6 +103,6 @@
   var FILTERS = [null, 'digits', 'voucher', 'custom', 'weak', 'course', 'timed', 'flip'];
   function filterWhere(kind) { return kind && KINDS[kind] ? 'category=' + KINDS[kind].category : ''; }
 
-  return {KINDS: KINDS, FILTERS: FILTERS, withLength: withLength, courseDesc: courseDesc, timedDesc: timedDesc, kindOf: kindOf,
+  return {KINDS: KINDS, FILTERS: FILTERS, withLength: withLength, courseDesc: courseDesc, timedDesc: timedDesc, examDesc: examDesc, kindOf: kindOf,
           describe: describe, groups: groups, groupOf: groupOf, filterWhere: filterWhere};
 });

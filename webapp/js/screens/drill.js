@@ -43,12 +43,28 @@ Screens.drill = (function () {
     return {w: w, recent: recent};
   }
 
+  // A class exam's timed test: what its file sets, the same rows in the
+  // same order for every student.
+  function prepareSitting(r, sitting) {
+    var plan = sitting.plan, minutes = plan.seconds / 60;
+    r.sitting = sitting;
+    r.typedesc = Kinds.examDesc(Kinds.timedDesc(minutes, plan.content, plan.length));
+    r.title = App.kindName({category: Kinds.KINDS.timed.category, typedesc: r.typedesc, totalsec: plan.seconds});
+    r.info = Screens.classExam.describe(sitting.exam);
+    r.make = plan.make;
+    r.options.rows = Exam.topUp([], 0, r.make);
+    r.options.more = r.make;
+    r.options.seconds = plan.seconds;
+    return r;
+  }
+
   // The rows and texts of a kind of run; null when it cannot start.
-  function prepare(kind, c, prefs) {
+  function prepare(kind, c, prefs, sitting) {
     var K = Kinds.KINDS;
     var rand = Math.random;
     var r = {kind: kind, title: T(K[kind].text), info: '', voucher: kind === 'voucher', prefs: prefs,
              category: K[kind].category, typedesc: K[kind].desc, options: {rows: []}};
+    if (sitting) return prepareSitting(r, sitting);
     if (kind === 'digits') {
       r.typedesc = Kinds.withLength(K.digits.desc, c.len);
       for (var i = 0; i < DRILL_ROWS; i++) r.options.rows.push(Rows.digits(c.len, rand));
@@ -243,17 +259,32 @@ Screens.drill = (function () {
     App.play('done');
     var done = run;
     run = null;
+    var note = done.sitting ? Screens.examSit.finished(done.sitting, examFigures(record, stats, s), examItems(s)) : '';
     App.go('summary', {record: record, stats: stats, title: done.typedesc, kind: done.kind, stored: stored,
                        byTime: s.byTime,
+                       sitting: done.sitting || null, note: note,
                        best: group ? Progress.verdict(previous, record) : '', previous: previous,
                        target: done.kind === 'timed' ? done.prefs : null});
+  }
+
+  // A sitting's figures and rows as its result file holds them.
+  function examFigures(record, stats, s) {
+    var k = Keystats.summary(record, stats);
+    return {netKph: k.netKph, grossKph: k.grossKph, rate: record.rate, keyRate: k.keyRate, chars: record.totalnum,
+            errors: record.errnum, seconds: record.totalsec, speed: record.speed, rows: s.entered.length};
+  }
+  function examItems(s) {
+    return s.entered.map(function (row, i) {
+      return {num: i + 1, want: row.want, typed: row.typed,
+              errors: row.align.steps.filter(function (step) { return step.op !== 'ok'; }).length};
+    });
   }
 
   return {
     show: function (arg) {
       var c = App.config();
       var prefs = App.prefs();
-      var r = prepare(arg.kind, c, prefs);
+      var r = prepare(arg.kind, c, prefs, arg.sitting);
       if (!r) { App.notice(T('drill.noCustom')); return; }
       run = r;
       run.state = Drill.start(r.options);

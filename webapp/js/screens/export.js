@@ -11,12 +11,7 @@ Screens['export'] = (function () {
   }
 
   // Never over an older export: the name carries the time to the second.
-  function fileName() {
-    var d = new Date();
-    function two(n) { return (n < 10 ? '0' : '') + n; }
-    return T('export.fileName', {stamp: d.getFullYear() + two(d.getMonth() + 1) + two(d.getDate()) + '-' +
-                                        two(d.getHours()) + two(d.getMinutes()) + two(d.getSeconds())});
-  }
+  function fileName() { return T('export.fileName', {stamp: App.stamp(new Date())}); }
 
   function toFile() { exportTo(Host.saveFile('csv', fileName())); }
 

@@ -5,9 +5,10 @@ var Screens = window.Screens || (window.Screens = {});
 Screens.flip = (function () {
   'use strict';
   var TAPE = 6;  // the last additions shown
-  var run = null;  // {state, sheetNo}
+  var run = null;  // {state, sitting}
   var last = null;  // the finished run's state, while its result shows
   var endedAt = null;  // when it ended by time: its result takes no key for a moment
+  var sitting = null;  // a class exam's sitting (js/screens/exam_sit.js), or null for practice
 
   function $(id) { return App.$(id); }
   function clock(secs) {
@@ -70,13 +71,14 @@ Screens.flip = (function () {
     App.text('flipResultKeys', T(Exam.keysOpen(endedAt, Date.now()) ? 'flip.resultKeys' : 'flip.wait'));
   }
 
-  function showResult(s, stored) {
+  function showResult(s, stored, note) {
     last = s;
     endedAt = s.byTime ? Date.now() : null;
     $('flipWork').hidden = true;
     $('flipResult').hidden = false;
     var right = s.answers.filter(function (a) { return a.right; }).length;
     App.text('flipResultTitle', T(stored ? 'flip.resultTitle' : 'flip.resultUnsaved'));
+    App.text('flipResultNote', note || '');
     App.text('flipResultLine', T('flip.resultLine', {right: right, done: Flip.handedIn(s).length, of: s.sheet.length,
                                                      time: clock(Flip.totalsec(s)), pages: Flip.pagesDone(s)}));
     Screens.flip.answers($('flipAnswers'), s.answers.map(function (a, i) {
@@ -88,19 +90,41 @@ Screens.flip = (function () {
 
   function finish() {
     var s = run.state;
-    var record = Flip.record(s, {category: Kinds.KINDS.flip.category, typedesc: Kinds.KINDS.flip.desc});
+    var desc = sitting ? Kinds.examDesc(Kinds.KINDS.flip.desc) : Kinds.KINDS.flip.desc;
+    var record = Flip.record(s, {category: Kinds.KINDS.flip.category, typedesc: desc});
     var stored = Store.saveRun(record, Flip.children(s)) > 0;
     App.play('done');
     run = null;
-    showResult(s, stored);
+    showResult(s, stored, sitting ? Screens.examSit.finished(sitting, examFigures(s, record), examItems(s)) : '');
+  }
+
+  // A sitting's figures and the questions handed in, as its result file
+  // holds them (the one in hand when the time ran out was given no total).
+  function examFigures(s, record) {
+    return {right: record.score, done: Flip.handedIn(s).length, questions: s.sheet.length, seconds: record.totalsec,
+            pages: record.piaonum, keys: record.totalnum, rate: record.rate};
+  }
+  function examItems(s) {
+    var items = [];
+    s.answers.forEach(function (a, i) {
+      if (!a.handed) return;
+      items.push({num: i + 1, line: a.line, first: a.first, last: a.last, answer: Flip.typed(a.answer),
+                  entered: Flip.typed(a.entered), right: a.right, seconds: Math.round(a.seconds * 10) / 10,
+                  wrong: a.wrong});
+    });
+    return items;
   }
 
   function begin() {
-    var c = App.config();
-    var book = Flip.booklet(c.piao);
-    var n = Store.count(Progress.countSelect(Kinds.filterWhere('flip')));
-    run = {state: Flip.start(book, Flip.questions(Flip.sheetSeed(book.name, n), Flip.QUESTIONS)),
-           tape: App.prefs().flipTape};
+    if (sitting) {
+      run = {state: Flip.start(sitting.plan.book, sitting.plan.sheet, sitting.plan.seconds), tape: App.prefs().flipTape};
+    } else {
+      var c = App.config();
+      var book = Flip.booklet(c.piao);
+      var n = Store.count(Progress.countSelect(Kinds.filterWhere('flip')));
+      run = {state: Flip.start(book, Flip.questions(Flip.sheetSeed(book.name, n), Flip.QUESTIONS)),
+             tape: App.prefs().flipTape};
+    }
     last = null;
     endedAt = null;
     $('flipWork').hidden = false;
@@ -127,8 +151,8 @@ Screens.flip = (function () {
   }
 
   return {
-    show: function () { begin(); },
-    leave: function () { run = null; last = null; },
+    show: function (arg) { sitting = arg && arg.sitting || null; begin(); },
+    leave: function () { run = null; last = null; sitting = null; },
     // Esc or "/" with keys typed asks first; on the result, right after an
     // end by time, they wait like every key.
     back: function () {
@@ -138,7 +162,8 @@ Screens.flip = (function () {
       return true;
     },
     key: function (key) {
-      if (!run) { if (key === 'Enter' && last && Exam.keysOpen(endedAt, Date.now())) begin(); return; }
+      // An exam is sat once: its result stays until Esc.
+      if (!run) { if (key === 'Enter' && last && !sitting && Exam.keysOpen(endedAt, Date.now())) begin(); return; }
       if (key === '*' && Flip.started(run.state)) { ask('ask.handIn', function () { press('*'); }); return; }
       press(key);
     },

@@ -12,6 +12,7 @@ Screens.menu = (function () {
     '-': function () { App.go('drill', {kind: 'course'}); },
     '+': function () { App.go('drill', {kind: 'timed'}); },
     '*': function () { App.go('flip'); },
+    '.': function () { App.go('classExam'); },
     '4': function () { App.go('history', {first: true}); },
     '5': function () { App.go('errors'); },
     '6': function () { App.go('settings'); },

@@ -78,17 +78,7 @@ Screens.settings = (function () {
         h.textContent = T(group);
         column.appendChild(h);
       }
-      var row = document.createElement('div');
-      row.className = 'field' + (i === form.at ? ' sel' : '');
-      var name = document.createElement('span');
-      name.className = 'name';
-      name.textContent = T(f.label);
-      var value = document.createElement('span');
-      value.className = 'value ' + f.kind;
-      value.textContent = shown(f, form.values[f.name]);
-      row.appendChild(name);
-      row.appendChild(value);
-      column.appendChild(row);
+      column.appendChild(FormView.row(f, i === form.at, shown(f, form.values[f.name])));
     });
     App.text('setHint', T(HINTS[Form.field(form).kind]));
   }

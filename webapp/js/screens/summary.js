@@ -30,6 +30,7 @@ Screens.summary = (function () {
       keysLine();
       var r = arg.record;
       App.text('sumTitle', T(arg.stored ? 'sum.title' : 'sum.titleUnsaved', {kind: App.kindName(r)}));
+      App.text('sumNote', arg.note || '');
       App.text('sumBest', bestText(arg));
       App.$('sumBest').classList.toggle('new', arg.best === 'new' || arg.best === 'first');
       var target = App.$('sumTarget');
@@ -49,7 +50,8 @@ Screens.summary = (function () {
     back: function () { return !Exam.keysOpen(endedAt, Date.now()); },
     key: function (key) {
       if (!Exam.keysOpen(endedAt, Date.now())) return;
-      if (key === 'Enter' && last) App.go('drill', {kind: last.kind});
+      // An exam is sat once: Enter starts no second sitting.
+      if (key === 'Enter' && last && !last.sitting) App.go('drill', {kind: last.kind});
     }
   };
 })();
