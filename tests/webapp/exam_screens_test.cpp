@@ -504,6 +504,8 @@ TEST(ExamScreens, EveryScreenInEveryThemeAndBothLanguages) {
       }
       shot(at + "export", "");
       shot(at + "settings", " Escape" + Keys("6"));
+      shot(at + "class-exam", " Escape" + Keys("."));
+      shot(at + "exam-make", Keys("1"));
       Press(s.id, " Escape");
     }
   }
