@@ -545,7 +545,8 @@ void ToScreen(WebappProgram& program, const Started& s, const std::string& keys)
 }
 
 // A student sits the exam: opens the file, types the number, answers the
-// first `right` questions of the sheet right and hands in the sheet.
+// first `right` questions of the sheet right and hands in the sheet ("*",
+// then Enter to the question it asks).
 void Sit(const fs::path& exam, const std::string& number, const std::vector<Question>& sheet, std::size_t right) {
   WebappProgram student;
   const Started s = Start(student);
@@ -564,7 +565,7 @@ void Sit(const fs::path& exam, const std::string& number, const std::vector<Ques
     typed += "\n";
   }
   const std::size_t before = ResultFiles(exam.parent_path()).size();
-  Press(s.id, Keys(typed + "*"));
+  Press(s.id, Keys(typed + "*\n"));  // "*" asks first; Enter hands in the sheet
   for (int look = 0; look < 300 && ResultFiles(exam.parent_path()).size() == before; ++look) TakeScreenshot(student.path());
   SaveScreenshot("class-exam-sat-" + number);
   EXPECT_EQ(ResultFiles(exam.parent_path()).size(), before + 1) << student.Stderr();
