@@ -569,6 +569,10 @@ void Sit(const fs::path& exam, const std::string& number, const std::vector<Ques
   for (int look = 0; look < 300 && ResultFiles(exam.parent_path()).size() == before; ++look) TakeScreenshot(student.path());
   SaveScreenshot("class-exam-sat-" + number);
   EXPECT_EQ(ResultFiles(exam.parent_path()).size(), before + 1) << student.Stderr();
+  // The sitting is in the student's own history too, as an exam's run.
+  const std::map<std::string, std::string> row = LastRecord(student);
+  EXPECT_EQ(row.count("typedesc") ? row.at("typedesc") : "", NarrowFromUtf8("考试翻打传票"));
+  EXPECT_EQ(row.count("score") ? row.at("score") : "", std::to_string(right) + ".0");
   ASSERT_TRUE(WebkitProgram::RequestClose(s.id));
   EXPECT_EQ(student.WaitForExit(), 0);
 }
