@@ -668,5 +668,52 @@ TEST(ClassExam, MadeSatByTwoStudentsAndRankedFromTheirFiles) {
   EXPECT_EQ(teacher.WaitForExit(), 0);
 }
 
+// A timed test as a class exam, from a file written here (making one is
+// the test above): the student types the first three rows the exam's seed
+// gives every sitter, and the minute ends the sitting by itself; the result
+// file holds those rows as wanted and typed.
+TEST(ClassExam, TimedTestSatFromItsFileHasTheSeededRows) {
+  TempDir shared;
+  const fs::path exam = shared.path() / "timed.vxexam";
+  WriteFileBytes(exam.string(), "{\"format\": \"vorlix-exam\", \"version\": 1, \"title\": \"timed\", \"class\": \"7\", "
+                                "\"kind\": \"timed\", \"minutes\": 1, \"content\": \"digits\", \"length\": 5, "
+                                "\"seed\": 4242, \"key\": \"" + std::string(64, 'a') + "\"}\n");
+  std::vector<std::string> rows;
+  std::istringstream out(RunCommand(std::string(VORLIX_NODE) + " " + VORLIX_SOURCE_DIR + "/tests/webapp/exam_rows.js " +
+                                    Quoted(exam.string()) + " 3"));
+  for (std::string row; std::getline(out, row);) rows.push_back(row);
+  ASSERT_EQ(rows.size(), 3u);
+
+  WebappProgram student;
+  const Started s = Start(student);
+  ASSERT_NE(s.id, 0u) << student.Stderr();
+  ToScreen(student, s, Keys("."));
+  ASSERT_TRUE(AnswerDialog(student, s.id, kKeypad.at('2'), "请选择文件", "ctrl+l", exam.string())) << student.Stderr();
+  Press(s.id, Keys("7\n"));
+  ASSERT_TRUE(WaitForScreen(student, s.window, "", [&](const Screenshot& shot) {
+    return CountColour(shot, s.window, kLightAccent) > 6000;  // the drill's card
+  })) << student.Stderr();
+  SaveScreenshot("class-exam-timed");
+  Press(s.id, Keys(rows[0] + "\n" + rows[1] + "\n" + rows[2] + "\n"));
+  for (int look = 0; look < 900 && ResultFiles(shared.path()).empty(); ++look) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  const std::vector<fs::path> results = ResultFiles(shared.path());
+  ASSERT_EQ(results.size(), 1u) << student.Stderr();
+  SaveScreenshot("class-exam-timed-result");
+  const Json::Value result = JsonFile(results[0]);
+  EXPECT_EQ(result["student"].asString(), "7");
+  EXPECT_EQ(result["figures"]["seconds"].asInt(), 60);
+  EXPECT_EQ(result["figures"]["rows"].asInt(), 3);
+  for (int r = 0; r < 3; ++r) {
+    EXPECT_EQ(result["items"][r]["want"].asString(), rows[r]) << r;
+    EXPECT_EQ(result["items"][r]["typed"].asString(), rows[r]) << r;
+    EXPECT_EQ(result["items"][r]["errors"].asInt(), 0) << r;
+  }
+  EXPECT_EQ(LastRecord(student)["typedesc"], NarrowFromUtf8("考试限时测试1分钟5位"));
+  ASSERT_TRUE(WebkitProgram::RequestClose(s.id));
+  EXPECT_EQ(student.WaitForExit(), 0);
+}
+
 }  // namespace
 }  // namespace vorlix::test
