@@ -68,7 +68,9 @@ Screens.flip = (function () {
   }
 
   function keysLine() {
-    App.text('flipResultKeys', T(Exam.keysOpen(endedAt, Date.now()) ? 'flip.resultKeys' : 'flip.wait'));
+    // An exam's sitting has no new sheet: its result waits for Esc.
+    var open = Exam.keysOpen(endedAt, Date.now());
+    App.text('flipResultKeys', T(sitting ? (open ? 'sit.resultKeys' : 'sit.wait') : open ? 'flip.resultKeys' : 'flip.wait'));
   }
 
   function showResult(s, stored, note) {

@@ -7,7 +7,9 @@ Screens.summary = (function () {
   var endedAt = null;  // when a run ended by time: its result takes no key for a moment
 
   function keysLine() {
-    App.text('sumKeys', T(Exam.keysOpen(endedAt, Date.now()) ? 'sum.keys' : 'sum.wait'));
+    var open = Exam.keysOpen(endedAt, Date.now());
+    var sitting = last && last.sitting;  // an exam's sitting has no "once more"
+    App.text('sumKeys', T(sitting ? (open ? 'sit.resultKeys' : 'sit.wait') : open ? 'sum.keys' : 'sum.wait'));
   }
 
   function bestText(arg) {

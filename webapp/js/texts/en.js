@@ -331,6 +331,8 @@
   'sit.keys': 'Type your student number on the keypad, Backspace corrects; Enter starts the exam. *: choose the folder for the result. Esc: back.',
   'sit.where': 'Result file into: {folder}',
   'sit.badNumber': 'Type your student number first (1 to 20 digits).',
+  'sit.resultKeys': 'Esc: back to the menu (the exam is sat once).',
+  'sit.wait': 'Time is up: a moment, then Esc for the menu.',
   'sit.saved': 'Result file written: {path}',
   'sit.notSaved': 'The result file could not be written (into {folder} nor a folder chosen): show this screen to your teacher.',
   'sit.chooseAgain': 'The result file could not be written into {folder}: choose another folder.',

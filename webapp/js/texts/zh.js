@@ -332,6 +332,8 @@
   'sit.keys': '用小键盘输入学号，Backspace 更正；Enter 开始考试。*：选择成绩文件的文件夹。Esc：返回。',
   'sit.where': '成绩文件写入：{folder}',
   'sit.badNumber': '请先输入学号（1 到 20 位数字）。',
+  'sit.resultKeys': 'Esc 返回菜单（考试只考一次）。',
+  'sit.wait': '时间到：稍候片刻，然后 Esc 返回菜单。',
   'sit.saved': '成绩文件已写入：{path}',
   'sit.notSaved': '成绩文件未能写入（{folder} 和所选文件夹都不行）：请把本屏给老师看。',
   'sit.chooseAgain': '成绩文件无法写入 {folder}：请另选一个文件夹。',
