@@ -218,6 +218,9 @@ struct AllocatorCase {
 class PreloadedAllocator : public ::testing::TestWithParam<AllocatorCase> {};
 
 TEST_P(PreloadedAllocator, PageRunsAndStoresADrill) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizers' runtime must come first and is the allocator: none can be preloaded";
+#endif
   const std::string library = std::string(VORLIX_LIBRARY_FOLDER) + "/" + GetParam().file;
   ASSERT_TRUE(fs::exists(library)) << library << " (scripts/setup.sh installs it)";
   WebappProgram program;
