@@ -382,6 +382,8 @@ const std::string kNextLanguage = " 85" + Keys("+++++") + " 85 104 Escape";
 
 // The language chosen in the settings is kept in the engine's local storage
 // beside the program: after a restart the header is the English one still.
+// The language is kept in userdata.db: it comes along when the file alone
+// goes to another program folder, with no engine data beside it.
 TEST(ExamScreens, EnglishIsChosenAndKeptAfterARestart) {
   WebappProgram program;
   Started s = Start(program);
@@ -401,11 +403,13 @@ TEST(ExamScreens, EnglishIsChosenAndKeptAfterARestart) {
   SaveScreenshot("language-en");
   ASSERT_TRUE(WebkitProgram::RequestClose(s.id));
   ASSERT_EQ(program.WaitForExit(), 0) << program.Stderr();
+  bool ok = false;
+  EXPECT_EQ(RunSql(program, "SELECT value FROM settings WHERE name='lang';", &ok), "en\n");
+  EXPECT_TRUE(ok);
 
   WebappProgram again;
   std::filesystem::copy_file(program.path("userdata.db"), again.path("userdata.db"));
-  std::filesystem::copy(program.path("webview-data"), again.path("webview-data"),
-                        std::filesystem::copy_options::recursive);
+  ASSERT_FALSE(std::filesystem::exists(again.path("webview-data")));
   s = Start(again);
   ASSERT_NE(s.id, 0u) << again.Stderr();
   std::vector<std::uint32_t> restarted;

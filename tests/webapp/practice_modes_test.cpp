@@ -234,9 +234,9 @@ TEST(PracticeModes, HiddenKeypadStaysHiddenAfterARestart) {
   ASSERT_TRUE(WebkitProgram::RequestClose(s.id));
   ASSERT_EQ(program.WaitForExit(), 0) << program.Stderr();
 
+  // The setting is in userdata.db: the engine's data folder is not needed.
   WebappProgram again;
   fs::copy_file(program.path("userdata.db"), again.path("userdata.db"));
-  fs::copy(program.path("webview-data"), again.path("webview-data"), fs::copy_options::recursive);
   s = Start(again);
   ASSERT_NE(s.id, 0u) << again.Stderr();
   ASSERT_TRUE(WaitForScreen(again, s.window, kKeypad1, [&](const Screenshot& shot) {

@@ -9,20 +9,7 @@ var App = (function () {
   function $(id) { return document.getElementById(id); }
   function text(id, value) { $(id).textContent = value; }
 
-  // The engine's local storage, or for this run only when the page has none.
-  var storage = (function () {
-    try {
-      var s = window.localStorage;
-      s.getItem(Prefs.KEY);
-      return s;
-    } catch (e) {
-      var items = {};
-      return {getItem: function (k) { return k in items ? items[k] : null; },
-              setItem: function (k, v) { items[k] = String(v); }};
-    }
-  })();
-
-  function prefs() { return Prefs.load(storage); }
+  function prefs() { return Store.prefs(); }
 
   // The page's own texts (its data-t attributes) in the language in use.
   function applyTexts() {
@@ -32,20 +19,10 @@ var App = (function () {
     for (var i = 0; i < all.length; i++) all[i].textContent = T(all[i].getAttribute('data-t'));
     if (!$('hint').classList.contains('warn')) ordinaryHint();
   }
-  function savePrefs(values) { return Prefs.save(storage, values); }
+  function savePrefs(values) { return Store.savePrefs(values); }
 
   // The settings `configs` holds, with the first edition's defaults.
-  function config() {
-    var c = Store.configRow();
-    var len = parseInt(c.diy_len, 10);
-    return {
-      len: len > 0 && len <= 60 ? len : 12,
-      nums: String(c.definenums || ''),
-      piao: String(c.piaoname || Flip.DEFAULT_NAME),
-      bg: parseInt(c.backgroud, 10) || 0,
-      img: String(c.user_bgimg || '')
-    };
-  }
+  function config() { return Store.config(); }
 
   function applyBackground(c) {
     document.body.className = c.bg > 0 && c.bg <= 3 ? 'bg' + c.bg : '';

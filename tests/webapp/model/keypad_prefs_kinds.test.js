@@ -69,17 +69,32 @@ test('settings without a column', async (t) => {
   for (const c of LOADS) {
     await t.test(c.name, () => assert.deepStrictEqual(Prefs.load(storage(c.items)), c.want));
   }
-  await t.test('saved values read back', () => {
-    const s = storage();
-    const values = {...Prefs.DEFAULTS, sounds: false, keypad: false, testMinutes: 3, targetSpeed: 150, targetRate: 99.5,
-                    lang: 'en', courseSpeed: 80, courseRate: 90};
-    assert.strictEqual(Prefs.save(s, values), true);
-    assert.deepStrictEqual(Prefs.load(s), values);
+  await t.test('what local storage holds, and only that, to move it', () => {
+    assert.deepStrictEqual(Prefs.stored(storage({[Prefs.KEY]: '{"lang":"en","other":1,"sounds":false}'})),
+                           {lang: 'en', sounds: false});
+    for (const text of ['{oops', '7', '[1]', 'null']) assert.deepStrictEqual(Prefs.stored(storage({[Prefs.KEY]: text})), {});
+    const refusing = {getItem: () => { throw new Error('SecurityError'); }};
+    assert.deepStrictEqual(Prefs.stored(refusing), {});
   });
-  await t.test('a storage that refuses: false, and the defaults still load', () => {
-    const s = storage({}, {refuse: true});
-    assert.strictEqual(Prefs.save(s, Prefs.DEFAULTS), false);
-    assert.deepStrictEqual(Prefs.load(s), Prefs.DEFAULTS);
+  await t.test('settings as rows of text and back', () => {
+    const values = {...Prefs.DEFAULTS, sounds: false, keypad: false, flipTape: false, testMinutes: 3, targetSpeed: 150,
+                    targetRate: 99.5, lang: 'en', courseSpeed: 80, courseRate: 90, targetLevel: 'expert'};
+    const rows = Prefs.toRows(values);
+    assert.deepStrictEqual(rows.map((r) => r.name).sort(), Object.keys(Prefs.DEFAULTS).sort());
+    assert.ok(rows.every((r) => typeof r.value === 'string'));
+    const byName = Object.fromEntries(rows.map((r) => [r.name, r.value]));
+    assert.deepStrictEqual([byName.lang, byName.sounds, byName.targetRate, byName.testMinutes], ['en', 'false', '99.5', '3']);
+    assert.deepStrictEqual(Prefs.fromRows(rows), values);
+    // Only the values given become rows.
+    assert.deepStrictEqual(Prefs.toRows({lang: 'en'}), [{name: 'lang', value: 'en'}]);
+  });
+  await t.test('rows that are missing, odd or of other names', () => {
+    assert.deepStrictEqual(Prefs.fromRows([]), Prefs.DEFAULTS);
+    assert.deepStrictEqual(Prefs.fromRows(null), Prefs.DEFAULTS);
+    const odd = [{name: 'sounds', value: 'yes'}, {name: 'targetSpeed', value: '12e3'}, {name: 'lang', value: 'fr'},
+                 {name: 'testMinutes', value: ''}, {name: 'storageMoved', value: 'true'}, {name: 'keypad', value: 'false'},
+                 {name: 'targetRate', value: 97}, {name: 'constructor', value: 'x'}];
+    assert.deepStrictEqual(Prefs.fromRows(odd), {...Prefs.DEFAULTS, keypad: false, targetRate: 97});
   });
   await t.test('checking names each bad value', () => {
     const r = Prefs.check({testMinutes: '4', targetSpeed: '', targetRate: '101', lang: 'de', testContent: 'x',

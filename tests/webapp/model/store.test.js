@@ -10,6 +10,8 @@ const os = require('node:os');
 const path = require('node:path');
 const {shell, lineRow} = require('./sqlcipher.js');
 const makeStore = require('../../../webapp/js/store.js');
+const Prefs = require('../../../webapp/js/model/prefs.js');
+const Config = require('../../../webapp/js/model/config.js');
 const Drill = require('../../../webapp/js/model/drill.js');
 const Keystats = require('../../../webapp/js/model/keystats.js');
 const Progress = require('../../../webapp/js/model/progress.js');
@@ -69,7 +71,7 @@ test('deleting one run or all is one batch across the tables, true only when the
   const one = [{delete: 'records', match: {id: 12}}, {delete: 'keystats', match: {record_id: 12}},
                {delete: 'questions', match: {record_id: 12}}];
   const all = [{delete: 'records'}, {delete: 'keystats'}, {delete: 'questions'}];
-  for (const [answer, want] of [[0, true], [-1, false], [undefined, false], [5, false]]) {
+  for (const [answer, want] of [[0, true], [-1, false], [undefined, false], ['0', false]]) {
     const host = fakeHost({batch: answer});
     const store = makeStore(host);
     assert.strictEqual(store.deleteRun('12'), want, String(answer));
@@ -104,6 +106,7 @@ const SCHEMA = [
   "CREATE TABLE records(id INTEGER PRIMARY KEY AUTOINCREMENT, date_time DATETIME DEFAULT (datetime(CURRENT_TIMESTAMP,'localtime')), category INTERGER, totalsec INTERGER, speed REAL, rate REAL, score REAL, totalnum INTERGER, errnum INTERGER, bknum INTERGER, errstr TEXT, typedesc TEXT, piaonum INTERGER DEFAULT 0)",
   "CREATE TABLE keystats(id INTEGER PRIMARY KEY AUTOINCREMENT, record_id INTEGER NOT NULL, keyname TEXT NOT NULL, count INTEGER DEFAULT 0, errnum INTEGER DEFAULT 0, extra INTEGER DEFAULT 0, timed INTEGER DEFAULT 0, totalms INTEGER DEFAULT 0, typed TEXT DEFAULT '')",
   "CREATE TABLE questions(id INTEGER PRIMARY KEY AUTOINCREMENT, record_id INTEGER NOT NULL, num INTEGER, line INTEGER, first_page INTEGER, last_page INTEGER, answer TEXT, entered TEXT, seconds REAL, wrong TEXT DEFAULT '')",
+  'CREATE TABLE settings(name TEXT PRIMARY KEY, value TEXT)',
 ].join(';\n') + ';\n';
 
 function literal(v) { return typeof v === 'number' ? String(v) : `'${String(v).replace(/'/g, "''")}'`; }
@@ -119,7 +122,8 @@ function shellHost(db) {
     getOne: (table, columns, where) => rows(select(table, columns, where, ''))[0] || {},
     count: (table, where) => Number(shell(db, `SELECT count(*) FROM ${table}${where ? ' WHERE ' + where : ''};`)),
     batch(steps) {
-      const sql = steps.map((s) => {
+      let first = -1;
+      const sql = steps.map((s, i) => {
         if (s.delete) {
           const match = Object.keys(s.match || {}).map((k) => `${k}=${literal(s.match[k])}`).join(' AND ');
           return `DELETE FROM ${s.delete}${match ? ' WHERE ' + match : ''};`;
@@ -128,10 +132,11 @@ function shellHost(db) {
         const names = Object.keys(row);
         const values = names.map((k) => literal(row[k]));
         if (s.parent) { names.push(s.parent); values.push('(SELECT max(id) FROM records)'); }
-        return `INSERT INTO ${s.insert}(${names.join(',')}) VALUES (${values.join(',')});`;
+        if (first < 0) first = i;
+        return `INSERT INTO ${s.insert}(${names.join(',')}) VALUES (${values.join(',')});` +
+               (first === i ? '\nSELECT last_insert_rowid();' : '');
       });
-      const first = steps.some((s) => s.insert) ? 'SELECT max(id) FROM records;' : 'SELECT 0;';
-      return Number(shell(db, `BEGIN;\n${sql.join('\n')}\n${first}\nCOMMIT;\n`).trim());
+      return Number(shell(db, `BEGIN;\n${sql.join('\n')}\n${first < 0 ? 'SELECT 0;' : ''}\nCOMMIT;\n`).trim());
     },
   };
 }
@@ -191,4 +196,55 @@ test('on a real file: a flipping sheet ended by time keeps its question in hand'
   assert.deepStrictEqual(back.map((q) => [q.num, q.handed, q.entered]),
                          [[1, true, Flip.answer(book, sheet[0])], [2, false, 0]]);
   assert.strictEqual(shell(db, "SELECT count(*) FROM questions WHERE entered='';"), '1\n');
+});
+
+// A stand-in for the engine's local storage of an older edition.
+function oldStorage(values) {
+  return {getItem: (k) => (k === Prefs.KEY ? JSON.stringify(values) : null), setItem: () => { throw new Error('unused'); }};
+}
+
+test('settings: local storage moved in once, then the table alone', (t) => {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'vorlix-settings-'));
+  t.after(() => fs.rmSync(dir, {recursive: true, force: true}));
+  const db = path.join(dir, 'userdata.db');
+  shell(db, SCHEMA);
+  const table = () => shell(db, "SELECT group_concat(name||'='||value, ' ') FROM (SELECT * FROM settings ORDER BY name);").trim();
+
+  const first = makeStore(shellHost(db), oldStorage({lang: 'en', sounds: false, targetSpeed: 150}));
+  assert.deepStrictEqual(first.prefs(), {...Prefs.DEFAULTS, lang: 'en', sounds: false, targetSpeed: 150});
+  assert.strictEqual(table(), 'lang=en sounds=false storageMoved=true targetSpeed=150');
+
+  // The next start: what local storage says now (or that it is gone) no longer counts.
+  for (const storage of [oldStorage({lang: 'zh', sounds: true}), null]) {
+    const next = makeStore(shellHost(db), storage);
+    assert.deepStrictEqual(next.prefs(), first.prefs());
+  }
+  assert.strictEqual(table(), 'lang=en sounds=false storageMoved=true targetSpeed=150');
+
+  const saver = makeStore(shellHost(db), null);
+  assert.strictEqual(saver.savePrefs({...saver.prefs(), lang: 'zh', keypad: false}), true);
+  assert.strictEqual(saver.prefs().lang, 'zh');
+  assert.strictEqual(makeStore(shellHost(db), null).prefs().keypad, false);
+  assert.strictEqual(table(), Prefs.toRows({...Prefs.DEFAULTS, sounds: false, targetSpeed: 150, keypad: false})
+    .concat([{name: 'storageMoved', value: 'true'}]).map((r) => r.name + '=' + r.value).sort().join(' '));
+
+  // A file that holds settings but was never moved into (its rows came
+  // with it from elsewhere): storage fills only what it lacks.
+  shell(db, "DELETE FROM settings; INSERT INTO settings VALUES ('lang','zh');");
+  assert.deepStrictEqual(makeStore(shellHost(db), oldStorage({lang: 'en', testMinutes: 5})).prefs(),
+                         {...Prefs.DEFAULTS, lang: 'zh', testMinutes: 5});
+});
+
+test('settings refused by the host: false, and they stay what they were', () => {
+  const host = fakeHost({query: [{name: 'storageMoved', value: 'true'}, {name: 'lang', value: 'en'}], batch: -1,
+                         config: {diy_len: 30}, saveConfig: true, normalised: null});
+  host.normalised = (v) => v;
+  const store = makeStore(host, null);
+  assert.strictEqual(store.prefs().lang, 'en');
+  assert.strictEqual(store.savePrefs({...store.prefs(), lang: 'zh'}), false);
+  assert.strictEqual(store.prefs().lang, 'en');
+  assert.strictEqual(store.config().len, 30);
+  assert.strictEqual(store.saveConfig({len: '20', nums: '', piao: 'x', bg: '0', img: ''}), true);
+  assert.deepStrictEqual(host.calls.filter((c) => c[0] === 'saveConfig').map((c) => c[1]),
+                         [Config.toRow({len: '20', nums: '', piao: 'x', bg: '0', img: ''})]);
 });

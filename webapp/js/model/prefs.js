@@ -1,5 +1,7 @@
-// The settings `configs` has no column for, kept in the page's local
-// storage as one JSON text; defaults when it is empty or unreadable.
+// The settings `configs` has no column for: one row each in the host's
+// `settings` table (name, value as text), defaults for a row missing or
+// unreadable. Older editions kept them in the engine's local storage as one
+// JSON text under KEY, read once to move them.
 (function (root, factory) {
   if (typeof module === 'object' && module.exports) module.exports = factory();
   else root.Prefs = factory();
@@ -44,18 +46,46 @@
     return {values: out, problems: problems};
   }
 
-  function load(storage) {
-    var stored = null;
-    try { stored = JSON.parse(storage.getItem(KEY)); } catch (e) { stored = null; }
-    if (!stored || typeof stored !== 'object') stored = {};
+  function withDefaults(stored) {
     var merged = {};
     Object.keys(DEFAULTS).forEach(function (k) { merged[k] = stored[k] === undefined ? DEFAULTS[k] : stored[k]; });
     return check(merged).values;
   }
 
-  // false when the storage refused it (full, or none in this page).
-  function save(storage, values) {
-    try { storage.setItem(KEY, JSON.stringify(check(values).values)); return true; } catch (e) { return false; }
+  // What an older edition left in local storage: only the settings it
+  // holds ({} for none, or for a text that is unreadable).
+  function stored(storage) {
+    var values = null;
+    try { values = JSON.parse(storage.getItem(KEY)); } catch (e) { values = null; }
+    if (!values || typeof values !== 'object' || Array.isArray(values)) return {};
+    var out = {};
+    Object.keys(DEFAULTS).forEach(function (k) { if (values[k] !== undefined) out[k] = values[k]; });
+    return out;
+  }
+
+  function load(storage) { return withDefaults(stored(storage)); }
+
+  // The settings as rows of the settings table: a switch as "true" or
+  // "false", a number in decimal, a choice as its text.
+  function toRows(values) {
+    var checked = check(values).values;
+    return Object.keys(DEFAULTS).filter(function (k) { return values[k] !== undefined; })
+      .map(function (k) { return {name: k, value: String(checked[k])}; });
+  }
+
+  // The rows back, each by its default's type; a row of another name is
+  // left to whoever wrote it.
+  function fromRows(rows) {
+    var values = {};
+    (rows || []).forEach(function (r) {
+      var k = String(r.name), text = String(r.value);
+      if (!Object.prototype.hasOwnProperty.call(DEFAULTS, k)) return;
+      var kind = typeof DEFAULTS[k];
+      if (kind === 'boolean') values[k] = text === 'true' ? true : text === 'false' ? false : DEFAULTS[k];
+      else if (kind === 'number') values[k] = /^-?[0-9]+(\.[0-9]+)?$/.test(text) ? Number(text) : DEFAULTS[k];
+      else values[k] = text;
+    });
+    return withDefaults(values);
   }
 
   // Passed when both the speed and the accuracy reach their targets.
@@ -63,5 +93,6 @@
     return record.speed >= prefs.targetSpeed && record.rate >= prefs.targetRate;
   }
 
-  return {KEY: KEY, DEFAULTS: DEFAULTS, CHOICES: CHOICES, check: check, load: load, save: save, passed: passed};
+  return {KEY: KEY, DEFAULTS: DEFAULTS, CHOICES: CHOICES, check: check, stored: stored, load: load, toRows: toRows,
+          fromRows: fromRows, passed: passed};
 });

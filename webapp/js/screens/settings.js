@@ -101,8 +101,7 @@ Screens.settings = (function () {
   // true when everything was kept.
   function save() {
     var v = form.values;
-    var len = Number(v.len);
-    if (!(/^[0-9]+$/.test(v.len) && len >= 1 && len <= 60)) { message(T('settings.badLen'), true); return false; }
+    if (!Config.lenValid(v.len)) { message(T('settings.badLen'), true); return false; }
     var checked = Prefs.check({sounds: v.sounds === '1', keypad: v.keypad === '1', flipTape: v.flipTape === '1', testMinutes: v.minutes,
                                targetSpeed: v.speed, targetRate: v.rate, lang: v.lang, testContent: v.content,
                                targetLevel: v.level, courseSpeed: v.courseSpeed, courseRate: v.courseRate});
@@ -110,13 +109,7 @@ Screens.settings = (function () {
       message(checked.problems.map(function (k) { return T(k); }).join(T('settings.problemSep')), true);
       return false;
     }
-    var stored = Store.saveConfigRow(Host.normalised({
-      diy_len: len,
-      definenums: String(v.nums).trim(),
-      piaoname: v.piao || Flip.DEFAULT_NAME,
-      backgroud: Number(v.bg) || 0,
-      user_bgimg: image
-    }));
+    var stored = Store.saveConfig({len: v.len, nums: v.nums, piao: v.piao, bg: v.bg, img: image});
     var kept = App.savePrefs(checked.values);
     Texts.use(checked.values.lang);
     App.applyTexts();
