@@ -147,6 +147,12 @@ def main():
               ("<1.00", lambda r: r < 1.0))
         t.row("  the same without the indexes", b["peer_ms"], 100.0, "ms", "goal 100 ms")
 
+    b = bench("BM_RunSave/100000", "saving a run")
+    if b:
+        t.row("saving a run with its 22 key rows, 100000 runs", b["real_time"], b["peer_ms"], "ms",
+              "the calls one by one, as before")
+        t.row("  the same against one jsTableInsert", b["real_time"], b["insert_ms"], "ms", "goal 1.5 x",
+              ("<=1.50", lambda r: r <= 1.5))
     for name, what in (("BM_ProgramStart/1", "start, first (makes userdata.db)"),
                        ("BM_ProgramStart/0", "start, userdata.db there")):
         b = bench(name, what)

@@ -80,12 +80,13 @@ void WalkCuts(const std::vector<Record>& trace, const std::vector<std::size_t>& 
 }
 
 void Figures::Report() const {
-  std::printf("power cuts, %s: %zu cut points, %zu states checked, %zu acknowledged, %zu lost, %zu damaged\n",
-              area.c_str(), cuts, states, acknowledged, lost, damaged);
+  std::printf("power cuts, %s: %zu cut points, %zu states checked, %zu acknowledged, %zu lost, %zu half, %zu damaged\n",
+              area.c_str(), cuts, states, acknowledged, lost, half, damaged);
   ::testing::Test::RecordProperty("cut_points", static_cast<int>(cuts));
   ::testing::Test::RecordProperty("states", static_cast<int>(states));
   ::testing::Test::RecordProperty("acknowledged", static_cast<int>(acknowledged));
   ::testing::Test::RecordProperty("lost", static_cast<int>(lost));
+  ::testing::Test::RecordProperty("half", static_cast<int>(half));
   ::testing::Test::RecordProperty("damaged", static_cast<int>(damaged));
 }
 

@@ -49,6 +49,7 @@ void WalkCuts(const std::vector<Record>& trace, const std::vector<std::size_t>& 
 struct Figures {
   std::string area;
   std::size_t cuts = 0, states = 0, acknowledged = 0, lost = 0, damaged = 0;
+  std::size_t half = 0;  // runs found with only part of their rows
   void Report() const;
 };
 

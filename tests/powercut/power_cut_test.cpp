@@ -15,6 +15,8 @@
 #include <set>
 #include <thread>
 
+#include <json/writer.h>
+
 #include "db/sqlite3_internal.h"  // SQLCipher's header with sqlite3_key
 #include "db/user_database.h"
 #include "tests/support/program_harness.h"
@@ -180,10 +182,71 @@ Workload MakeWorkload(std::size_t calls, std::uint32_t seed) {
   return work;
 }
 
+// Runs saved whole (row `r<row>`, its child rows counted in bknum: key rows
+// and questions in turn), and now and then one deleted with its rows.
+std::string JsonText(const Json::Value& value) {
+  Json::StreamWriterBuilder compact;
+  compact["indentation"] = "";
+  return Json::writeString(compact, value);
+}
+
+Workload MakeRunWorkload(std::size_t runs, std::uint32_t seed) {
+  Workload work;
+  std::mt19937 random(seed);
+  std::vector<int> live;
+  int saved = 0;
+  for (std::size_t i = 0; i < runs; ++i) {
+    if (!live.empty() && random() % 100 < 20) {
+      const std::size_t at = random() % live.size();
+      const int row = live[at];
+      live.erase(live.begin() + static_cast<std::ptrdiff_t>(at));
+      Json::Value steps(Json::arrayValue);
+      for (const char* table : {"records", "keystats", "questions"}) {
+        Json::Value step;
+        step["delete"] = table;
+        step["match"][std::string(table) == "records" ? "id" : "record_id"] = row + 1;  // ids follow the saves
+        steps.append(step);
+      }
+      work.steps.append(Call("jsTableBatch", {JsonText(steps)}));
+      work.changes.push_back({row, -1});
+      continue;
+    }
+    const int row = saved++;
+    const int children = 1 + static_cast<int>(random() % 22);
+    const bool questions = row % 3 == 2;
+    Json::Value steps(Json::arrayValue);
+    Json::Value record;
+    record["insert"] = "records";
+    record["row"]["errstr"] = "r" + std::to_string(row);
+    record["row"]["totalnum"] = 0;
+    record["row"]["bknum"] = children;
+    record["row"]["typedesc"] = "powercut";
+    steps.append(record);
+    for (int c = 0; c < children; ++c) {
+      Json::Value child;
+      child["insert"] = questions ? "questions" : "keystats";
+      child["parent"] = "record_id";
+      if (questions) {
+        child["row"]["num"] = c + 1;
+        child["row"]["answer"] = "12.50";
+      } else {
+        child["row"]["keyname"] = "#" + std::to_string(c + 1);
+        child["row"]["count"] = c;
+      }
+      steps.append(child);
+    }
+    live.push_back(row);
+    work.steps.append(Call("jsTableBatch", {JsonText(steps)}));
+    work.changes.push_back({row, 0});
+  }
+  return work;
+}
+
 // What a database state holds, read with the host's key.
 struct DatabaseSeen {
   std::string fault;            // empty: opens, both checks pass, the schema is whole
   std::map<int, int> versions;  // row -> totalnum
+  std::size_t half = 0;         // runs whose child rows are not all there, and child rows with no run
 };
 
 std::vector<std::string> Rows(sqlite3* db, const char* sql, std::string& fault) {
@@ -253,6 +316,16 @@ DatabaseSeen ReadDatabase(const Files& files, const std::string& dbPath, const s
         seen.versions[std::stoi(row.substr(0, bar))] = std::stoi(row.substr(bar + 1));
       }
     }
+    if (fault.empty() && names.count("records") && names.count("keystats") && names.count("questions")) {
+      const auto half = Rows(handle,
+                             "SELECT (SELECT count(*) FROM records r WHERE typedesc='powercut' AND bknum>0 AND "
+                             "bknum<>(SELECT count(*) FROM keystats WHERE record_id=r.id)+"
+                             "(SELECT count(*) FROM questions WHERE record_id=r.id))+"
+                             "(SELECT count(*) FROM keystats WHERE record_id NOT IN (SELECT id FROM records))+"
+                             "(SELECT count(*) FROM questions WHERE record_id NOT IN (SELECT id FROM records))",
+                             fault);
+      if (fault.empty()) seen.half = std::stoul(half.at(0));
+    }
   }
   if (seen.fault.empty()) seen.fault = fault;
   sqlite3_close(handle);
@@ -300,9 +373,10 @@ std::string Key(const Files& files, const std::string& dbPath) {
   return key;
 }
 
-TEST(PowerCut, DatabaseHoldsEveryAcknowledgedRowAtEveryCut) {
-  const std::size_t cuts = powercut::CutsWanted(240);
-  const Workload work = MakeWorkload(std::max<std::size_t>(600, cuts / 2), 19);
+// The workload through the program with the recorder, then every cut's
+// states: none damaged, none without an acknowledged change, none with
+// part of a run.
+void ExpectEveryCutHolds(const Workload& work, const char* area, std::size_t cuts) {
   ProgramFolder folder;
   const std::string programFolder = fs::canonical(folder.path("")).string();
   const std::string trace = folder.path("trace"), dbPath = programFolder + "/userdata.db";
@@ -318,11 +392,14 @@ TEST(PowerCut, DatabaseHoldsEveryAcknowledgedRowAtEveryCut) {
   // Each call's result by its step; the first start ends at the first mark.
   std::vector<bool> acknowledged;
   std::vector<std::size_t> loggedAt;
-  Figures figures{"database"};
+  Figures figures{area};
   for (const auto& call : calls) {
-    acknowledged.push_back(call.result["value"].asBool());
+    // true, or a batch's answer: the run's id, 0 for a deletion (-1 refused).
+    const Json::Value& value = call.result["value"];
+    const bool ok = value.isBool() ? value.asBool() : value.isInt() && value.asInt() >= 0;
+    acknowledged.push_back(ok);
     loggedAt.push_back(call.record);
-    figures.acknowledged += call.result["value"].asBool() ? 1 : 0;
+    figures.acknowledged += ok ? 1 : 0;
   }
   EXPECT_EQ(figures.acknowledged, calls.size()) << "every change should answer true";
   std::size_t firstStart = 0;
@@ -385,6 +462,8 @@ TEST(PowerCut, DatabaseHoldsEveryAcknowledgedRowAtEveryCut) {
       ADD_FAILURE() << "damaged: " << state.fault << ", " << visit.where;
       continue;
     }
+    figures.half += state.half;
+    EXPECT_EQ(state.half, 0u) << "a run with part of its rows, " << visit.where;
     std::string first;
     const std::size_t lost = RowsLost(work, acknowledged, visit.acked, state, first);
     figures.lost += lost;
@@ -395,6 +474,18 @@ TEST(PowerCut, DatabaseHoldsEveryAcknowledgedRowAtEveryCut) {
   std::printf("  (%zu records, %zu of them in the first start, %zu distinct states)\n", records.size(),
               firstStart, unique.size());
   EXPECT_GE(figures.cuts, std::min<std::size_t>(cuts, 200));
+}
+
+TEST(PowerCut, DatabaseHoldsEveryAcknowledgedRowAtEveryCut) {
+  const std::size_t cuts = powercut::CutsWanted(240);
+  ExpectEveryCutHolds(MakeWorkload(std::max<std::size_t>(600, cuts / 2), 19), "database", cuts);
+}
+
+// Cuts through runs saved with their key rows or questions in one batch,
+// and through deletions of a run across its tables.
+TEST(PowerCut, RunsAreWholeOrAbsentAtEveryCut) {
+  const std::size_t cuts = powercut::CutsWanted(240);
+  ExpectEveryCutHolds(MakeRunWorkload(std::max<std::size_t>(120, cuts / 4), 23), "runs", cuts);
 }
 
 // ---- The export, through the program ---------------------------------------

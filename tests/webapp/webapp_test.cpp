@@ -3,12 +3,14 @@
 // the summary, history and per-digit error screens.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 
@@ -144,6 +146,84 @@ TEST(WebappDrill, TypedCustomNumbersAreStoredAndShown) {
   const std::string out = program.Stdout();
   EXPECT_NE(out.find("TableGetOne: SELECT * FROM records WHERE id=" + row["id"] + "\n"), std::string::npos) << out;
   EXPECT_NE(out.find("JSON==>{\"age\":20,"), std::string::npos) << out;
+}
+
+// A custom drill of two one-digit rows typed in a program whose
+// userdata.db was made with `schema` first (the start makes what is
+// missing beside it).
+void TypeTwoRowDrill(WebappProgram& program, const std::string& schema, Started& s) {
+  bool ok = false;
+  SqlcipherShell(program.path("userdata.db"), dbPassphrase, schema, &ok);
+  ASSERT_TRUE(ok);
+  s = StartWithWindow(program);
+  ASSERT_NE(s.id, 0u) << program.Stderr();
+  SqlcipherShell(program.path("userdata.db"), dbPassphrase, ".timeout 5000\nupdate configs set definenums='1 2';\n", &ok);
+  ASSERT_TRUE(ok);
+  // Menu key 3, the card framed in blue; then 1 Enter 2 Enter.
+  ASSERT_TRUE(WaitForScreen(program, s.window, "89",
+                            [&](const Screenshot& shot) { return CountColour(shot, s.window, kBlue) > 6000; }))
+      << program.Stderr();
+  SaveScreenshot("two-row-drill");
+  PressKeys(s.id, "87 104 88 104");
+}
+
+// How often the program printed `text` (its output is whole once it ended).
+int Printed(const WebkitProgram& program, const std::string& text) {
+  const std::string out = program.Stdout();
+  int n = 0;
+  for (std::size_t at = out.find(text); at != std::string::npos; at = out.find(text, at + 1)) ++n;
+  return n;
+}
+
+std::string Counts(const WebkitProgram& program) {
+  bool ok = false;
+  return SqlcipherShell(program.path("userdata.db"), dbPassphrase,
+                        ".timeout 5000\nselect count(*) from records; select count(*) from keystats;\n", &ok);
+}
+
+// A key row the file cannot take (its keystats table has other columns):
+// the run's save fails whole, and nothing of it is in the history.
+TEST(WebappFaults, AFailingKeyRowLeavesNothingOfTheRun) {
+  WebappProgram program;
+  Started s;
+  TypeTwoRowDrill(program, "create table keystats(x);\n", s);
+  if (HasFatalFailure()) return;
+  // The summary replaces the card.
+  ASSERT_TRUE(WaitForScreen(program, s.window, "",
+                            [&](const Screenshot& shot) { return CountColour(shot, s.window, kBlue) < 6000; }));
+  SaveScreenshot("summary-not-saved");
+  EXPECT_EQ(Counts(program), "0\n0\n");
+  ASSERT_TRUE(WebkitProgram::RequestClose(s.id));
+  EXPECT_EQ(program.WaitForExit(), 0);
+  EXPECT_EQ(Printed(program, "ERROR:batch database error:"), 1) << program.Stdout();
+}
+
+// A deletion that fails at its last table (questions a view, made by
+// something else) takes nothing away: the run and its key rows stay, for
+// one and for all.
+TEST(WebappFaults, AFailingDeletionLeavesTheRunWhole) {
+  WebappProgram program;
+  Started s;
+  TypeTwoRowDrill(program, "create view questions as select 1 as record_id;\n", s);
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(program.WaitForRecord(NarrowFromUtf8("自定义数字"))) << program.Stderr();
+  const std::string id = LastRecord(program)["id"];
+  ASSERT_TRUE(WaitForKeyRows(program, id));
+  const std::string stored = Counts(program);
+  // History (Escape, 4) with the run selected; "." Enter, then "*" Enter.
+  ASSERT_TRUE(WaitForScreen(program, s.window, "Escape 83",
+                            [&](const Screenshot& shot) { return CountColour(shot, s.window, kSelected) > 2000; }));
+  PressKeys(s.id, "91 104");
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  EXPECT_EQ(Counts(program), stored);
+  SaveScreenshot("history-not-deleted");
+  PressKeys(s.id, "63 104");
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  EXPECT_EQ(Counts(program), stored);
+  ASSERT_TRUE(WebkitProgram::RequestClose(s.id));
+  EXPECT_EQ(program.WaitForExit(), 0);
+  // Both deletions were tried, and both failed at the view.
+  EXPECT_EQ(Printed(program, "ERROR:batch database error:"), 2) << program.Stdout();
 }
 
 // Voucher amounts: each card headed with the voucher name, counted in piaonum.
