@@ -22,42 +22,57 @@
 
   // The weakest key comes up five times as often as the strongest.
   var MOST = 5;
-  // Fewer wanted keystrokes than this over the recent runs tell nothing yet.
+  // Fewer wanted keystrokes than this over the recent runs say little alone.
   var KNOWN = 10;
 
   // figures: per key {wanted, count, errnum, timed, totalms} (the recent
-  // select's, js/model/keystats.js), keys: those to draw. A key's weakness
-  // is its error share against the most-missed key's plus its time per key
-  // against the spread from the fastest to the slowest (each 0 to 1); its
-  // weight 1 + 2 x weakness. A key with too few keystrokes to tell gets the
-  // top weight. The shares are those the draw uses, nothing added.
+  // select's, js/model/keystats.js, whose sums are weighted by how recent a
+  // run is; `wanted` is the plain count), keys: those to draw. A key's error
+  // share and time per key are its own, except that a key wanted fewer than
+  // KNOWN times has the presses it lacks counted at the average of the keys
+  // drawn (a prior): so a first run's errors weigh at once, and a key met
+  // twice does not swing from nothing to everything. Its weakness is its
+  // error share against the most-missed key's plus its time per key against
+  // the spread from the fastest to the slowest (each 0 to 1); its weight
+  // 1 + 2 x weakness. A key never wanted yet, among keys with figures, gets
+  // the top weight. The shares are those the draw uses, nothing added.
   function weights(figures, keys) {
-    var known = [], rates = {}, times = {};
+    var seen = [], rates = {}, times = {};
+    var sum = {count: 0, errnum: 0, timed: 0, totalms: 0};
     keys.forEach(function (k) {
       var f = figures && figures[k];
-      if (!f || !(f.wanted >= KNOWN) || !(f.count > 0)) return;
-      known.push(k);
-      rates[k] = f.errnum / f.count;
-      times[k] = f.timed > 0 ? f.totalms / f.timed : null;
+      if (!f || !(f.wanted > 0) || !(f.count > 0)) return;
+      seen.push(k);
+      Object.keys(sum).forEach(function (c) { sum[c] += f[c] > 0 ? f[c] : 0; });
+    });
+    var meanRate = sum.count > 0 ? sum.errnum / sum.count : 0;
+    var meanTime = sum.timed > 0 ? sum.totalms / sum.timed : null;
+    seen.forEach(function (k) {
+      var f = figures[k];
+      // The presses it lacks, in the figures' weighted units.
+      var lack = Math.max(0, KNOWN - f.wanted) * f.count / f.wanted;
+      rates[k] = (f.errnum + lack * meanRate) / (f.count + lack);
+      var timed = f.timed > 0 ? f.timed : 0, ms = timed ? f.totalms : 0;
+      times[k] = meanTime !== null && timed + lack > 0 ? (ms + lack * meanTime) / (timed + lack) : null;
     });
     var maxRate = 0, minTime = Infinity, maxTime = 0;
-    known.forEach(function (k) {
+    seen.forEach(function (k) {
       maxRate = Math.max(maxRate, rates[k]);
       if (times[k] !== null) { minTime = Math.min(minTime, times[k]); maxTime = Math.max(maxTime, times[k]); }
     });
     var w = keys.map(function (k) {
-      if (known.indexOf(k) < 0) return known.length ? MOST : 1;
+      if (seen.indexOf(k) < 0) return seen.length ? MOST : 1;
       var weakness = (maxRate > 0 ? rates[k] / maxRate : 0) +
-                     (times[k] !== null && maxTime > minTime ? (times[k] - minTime) / (maxTime - minTime) : 0);
+                     (times[k] !== null && maxTime - minTime > 1e-9 ? (times[k] - minTime) / (maxTime - minTime) : 0);
       return 1 + (MOST - 1) / 2 * weakness;
     });
-    var sum = w.reduce(function (a, b) { return a + b; }, 0);
-    var shares = w.map(function (x) { return x / sum; });
+    var total = w.reduce(function (a, b) { return a + b; }, 0);
+    var shares = w.map(function (x) { return x / total; });
     var favoured = [];
     for (var i = 0; i < keys.length; i++) if (shares[i] > 1 / keys.length + 1e-9) favoured.push(i);
     favoured.sort(function (a, b) { return shares[b] - shares[a] || a - b; });
     return {keys: keys, weights: w, shares: shares, favoured: favoured.map(function (i) { return keys[i]; }),
-            fromHistory: known.length > 0};
+            fromHistory: seen.length > 0};
   }
 
   // Lifetime per-digit error counts (getNumErrCount's n0..n9) as figures
