@@ -96,6 +96,23 @@ test('KPH and the two accuracies of a run, from its stored rows', async (t) => {
   });
 });
 
+// Consistency: 100 less the coefficient of variation of the tenths' speeds.
+test('how steady a run was, from its tenths', async (t) => {
+  const tenths = (counts, ms = 1000) => ({parts: counts.map((count) => ({count, errnum: 0, totalms: ms}))});
+  const CASES = [
+    {name: 'an even run', stats: tenths([3, 3, 3, 3, 3, 3, 3, 3, 3, 3]), want: {cv: 0, value: 100}},
+    // Speeds 120 and 360 a minute: mean 240, deviation 120, 50 %.
+    {name: 'slow and fast tenths in turn', stats: tenths([2, 6, 2, 6, 2, 6, 2, 6, 2, 6]), want: {cv: 50, value: 50}},
+    // One tenth at 1200 a minute, nine at 0: deviation three times the mean.
+    {name: 'all in one burst: never below nought', stats: tenths([20, 0, 0, 0, 0, 0, 0, 0, 0, 0]), want: {cv: 300, value: 0}},
+    {name: 'too few characters to tell', stats: tenths([1, 2, 1, 2, 1, 2, 1, 2, 1, 2]), want: null},
+    {name: 'a run of an older edition, without tenths', stats: {parts: []}, want: null},
+  ];
+  for (const c of CASES) {
+    await t.test(c.name, () => assert.deepStrictEqual(Keystats.consistency(c.stats), c.want));
+  }
+});
+
 test('keys pressed where no key wanted them are extra keys of their own', () => {
   const state = Drill.start({rows: ['1', '2']});
   ['1', '+', 'Enter', 'Enter', '2', 'Enter'].forEach((k, i) => Drill.press(state, k, 100 * i));

@@ -164,6 +164,22 @@
             entryRate: stats.rows.count ? Math.round((stats.rows.count - stats.rows.errnum) * 10000 / stats.rows.count) / 100 : 0};
   }
 
+  // How steady the speed was: the coefficient of variation of the tenths'
+  // speeds (their standard deviation over their mean, in percent) and the
+  // consistency, 100 less it (0 at the least). null for a run of fewer than
+  // STEADY_CHARS characters, whose tenths hold a key or two each.
+  var STEADY_CHARS = 20;
+  function consistency(stats) {
+    var parts = stats.parts.filter(function (p) { return p.totalms > 0; });
+    var chars = parts.reduce(function (a, p) { return a + p.count; }, 0);
+    if (parts.length < 2 || chars < STEADY_CHARS) return null;
+    var speeds = parts.map(function (p) { return p.count * 60000 / p.totalms; });
+    var mean = speeds.reduce(function (a, b) { return a + b; }, 0) / speeds.length;
+    var variance = speeds.reduce(function (a, v) { return a + (v - mean) * (v - mean); }, 0) / speeds.length;
+    var cv = Math.round(Math.sqrt(variance) / mean * 1000) / 10;
+    return {cv: cv, value: Math.max(0, Math.round((100 - cv) * 10) / 10)};
+  }
+
   // A key's error share and characters per minute, null where unknown.
   function keyRate(k) { return k.count ? k.errnum / k.count : null; }
   function keySpeed(k) { return k.timed && k.totalms > 0 ? k.timed * 60000 / k.totalms : null; }
@@ -207,6 +223,7 @@
   }
 
   return {TABLE: TABLE, PARTS: PARTS, KEY_NAMES: KEY_NAMES, RECENT_RUNS: RECENT_RUNS, ofRun: ofRun, rows: rows,
-          read: read, runSelect: runSelect, summary: summary, pairs: pairs, keyRate: keyRate, keySpeed: keySpeed,
-          windowSelect: windowSelect, recentSelect: recentSelect, readRecent: readRecent, children: children};
+          read: read, runSelect: runSelect, summary: summary, consistency: consistency, STEADY_CHARS: STEADY_CHARS, pairs: pairs,
+          keyRate: keyRate, keySpeed: keySpeed, windowSelect: windowSelect, recentSelect: recentSelect, readRecent: readRecent,
+          children: children};
 });
