@@ -40,25 +40,30 @@ var ResultView = (function () {
     return table;
   }
 
-  // Red for a key often missed, green for one never missed, grey unused.
-  function heatColour(k) {
+  // Red for a key often missed, green for one never missed, grey unused;
+  // light or dark as the theme's tile variables say.
+  function heatColour(k, css) {
     var rate = Keystats.keyRate(k);
-    if (rate === null) return k.extra ? '#f3c6c0' : '#e6e9ee';
+    function v(name) { return css.getPropertyValue(name).trim(); }
+    if (rate === null) return k.extra ? v('--tile-extra') : v('--tile-none');
     var x = Math.min(1, rate / 0.2);
-    return 'hsl(' + Math.round(120 * (1 - x)) + ', 60%, ' + Math.round(78 - 10 * x) + '%)';
+    var light = Number(v('--tile-light')) || 78, darker = Number(v('--tile-dark')) || 0;
+    return 'hsl(' + Math.round(120 * (1 - x)) + ', ' + (Number(v('--tile-sat')) || 60) + '%, ' +
+           Math.round(light - darker * x) + '%)';
   }
 
   function heatmap(stats) {
     var byKey = {};
     stats.keys.forEach(function (k) { byKey[k.key] = k; });
     var pad = el('div', 'heat');
+    var css = window.getComputedStyle(document.body);
     Keypad.KEYS.forEach(function (key) {
       var k = byKey[key.key] || {key: key.key, count: 0, errnum: 0, extra: 0, timed: 0, totalms: 0, typed: ''};
       var cell = el('div', 'hkey');
       cell.dataset.key = key.key;
       cell.style.gridColumn = key.col + ' / span ' + (key.cols || 1);
       cell.style.gridRow = key.row + ' / span ' + (key.rows || 1);
-      cell.style.background = heatColour(k);
+      cell.style.background = heatColour(k, css);
       cell.appendChild(el('span', 'label', key.label));
       var rate = Keystats.keyRate(k), speed = Keystats.keySpeed(k);
       if (rate !== null) cell.appendChild(el('span', 'fig', T('result.keyErr', {n: Math.round(rate * 100)})));

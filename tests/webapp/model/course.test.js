@@ -44,8 +44,11 @@ test('how far each key is from the targets', () => {
   const st = Course.state(Object.assign(good('4', 120, 100), good('5', 50, 90), good('6', 100, 95, 3)), TARGETS);
   assert.deepStrictEqual(st.keys.map((k) => [k.key, k.speed && Math.round(k.speed), k.rate && Math.round(k.rate), k.ok]),
                          [['4', 120, 100, true], ['5', 50, 90, false], ['6', null, null, false]]);
-  // The weakest keys come up most: 5 slowest and most missed, 6 unknown.
-  assert.deepStrictEqual(st.weights.weights, [1, 5, 5]);
+  // The weakest keys come up most: 5 slowest and most missed; 6, met three
+  // times, between, its lacking presses taken at the average of the three.
+  const [four, five, six] = st.weights.weights;
+  assert.deepStrictEqual([four, five], [1, 5]);
+  assert.ok(six > four && six < five, String(six));
   assert.deepStrictEqual(st.weights.favoured, ['5', '6']);
 });
 

@@ -120,6 +120,10 @@ Screens.settings = (function () {
     return stored && kept;
   }
 
+  // The theme in hand shows at once, before it is saved; leaving without
+  // saving puts the saved one back.
+  function preview() { App.applyBackground({bg: Number(form.values.bg) || 0, img: image}); }
+
   function pickImage() {
     var path = Host.selectFile();
     if (typeof path === 'string' && path) {
@@ -141,6 +145,7 @@ Screens.settings = (function () {
       message('');
       render();
     },
+    leave: function () { App.applyBackground(App.config()); },
     back: function () {
       if (leaving || !Form.changed(form)) return false;
       leaving = true;
@@ -159,7 +164,7 @@ Screens.settings = (function () {
       if (key === 'Enter') { if (save()) App.notice(T('settings.saved')); return; }
       var did = Form.press(form, key);
       if (did === 'action') pickImage();
-      if (did) { message(''); render(); }
+      if (did) { message(''); render(); preview(); }
     }
   };
 })();
