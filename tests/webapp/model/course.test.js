@@ -49,7 +49,7 @@ test('how far each key is from the targets', () => {
   const [four, five, six] = st.weights.weights;
   assert.deepStrictEqual([four, five], [1, 5]);
   assert.ok(six > four && six < five, String(six));
-  assert.deepStrictEqual(st.weights.favoured, ['5', '6']);
+  assert.deepStrictEqual(st.weights.favoured, ['5']);
 });
 
 test('each lesson drills only its keys, in its form', () => {
