@@ -26,12 +26,25 @@ test('look-up, places and fall-backs', () => {
   assert.strictEqual(Texts.list(['0', '2']), '0, 2');
   assert.strictEqual(Texts.fill('{a}{a}{b}', {a: 'x', b: '$&'}), 'xx$&', 'values are taken as they are');
   assert.deepStrictEqual(Texts.places('{b} {a} {b}'), ['a', 'b']);
+  Texts.define('en', {'r.n': '{n} runs', 'r.n.one': 'one run', 'list.sep': ', '});
+  assert.deepStrictEqual([0, 1, '1', 2].map((n) => Texts.t('r.n', {n})), ['0 runs', 'one run', 'one run', '2 runs']);
   Texts.use('zh');
+  assert.strictEqual(Texts.t('only.zh', {n: 1}), '只有中文', 'a language without singulars keeps its text');
 });
 
 test('the two catalogues hold the same keys with the same places', () => {
-  assert.deepStrictEqual(Object.keys(en).sort(), Object.keys(zh).sort());
-  for (const key of Object.keys(zh)) {
+  // A singular form (key.one) is a language's own; its text has its key's places but n.
+  const base = (cat) => Object.keys(cat).filter((k) => !k.endsWith(Texts.ONE)).sort();
+  assert.deepStrictEqual(base(en), base(zh));
+  for (const cat of [en, zh]) {
+    for (const key of Object.keys(cat).filter((k) => k.endsWith(Texts.ONE))) {
+      const of = key.slice(0, -Texts.ONE.length);
+      assert.ok(of in zh && of in en, `${key}: no ${of}`);
+      assert.ok(Texts.places(of in cat ? cat[of] : '').includes('n'), `${of} has no n`);
+      assert.deepStrictEqual(Texts.places(cat[key]).filter((p) => p !== 'n'), Texts.places(cat[of]).filter((p) => p !== 'n'), key);
+    }
+  }
+  for (const key of base(zh)) {
     assert.deepStrictEqual(Texts.places(en[key]), Texts.places(zh[key]), key);
     assert.ok(zh[key] !== '' && en[key] !== '', `${key} is empty`);
   }

@@ -12,6 +12,7 @@
   var LANGS = ['zh', 'en'];
   var catalogues = {};
   var lang = DEFAULT;
+  var ONE = '.one';
 
   function define(name, table) { catalogues[name] = table; }
 
@@ -31,10 +32,11 @@
 
   // The text of `key` in the language in use; the default language's when
   // that catalogue lacks it, the key itself when none has it (a fault the
-  // catalogues' test finds).
+  // catalogues' test finds). With the value n at 1, the language's singular
+  // `key.one` where it has one ("once", "1 run"); Chinese needs none.
   function t(key, values) {
     var table = catalogues[lang] || {};
-    var text = table[key];
+    var text = values && Number(values.n) === 1 && table[key + ONE] !== undefined ? table[key + ONE] : table[key];
     if (text === undefined) text = (catalogues[DEFAULT] || {})[key];
     if (text === undefined) return key;
     return fill(text, values);
@@ -50,6 +52,6 @@
     return out.sort();
   }
 
-  return {DEFAULT: DEFAULT, LANGS: LANGS, define: define, use: use, current: current, t: t, fill: fill, list: list,
+  return {DEFAULT: DEFAULT, LANGS: LANGS, ONE: ONE, define: define, use: use, current: current, t: t, fill: fill, list: list,
           places: places};
 });

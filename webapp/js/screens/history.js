@@ -120,7 +120,7 @@ Screens.history = (function () {
         if (!rows[sel]) return;
         pending = 'one';
         list();
-        message(T('history.confirmOne', {time: rows[sel].date_time, kind: rows[sel].typedesc}), true);
+        message(T('history.confirmOne', {time: rows[sel].date_time, kind: App.kindName(rows[sel])}), true);
         return;
       } else if (key === '*') {
         if (!rows.length) return;

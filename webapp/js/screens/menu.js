@@ -90,7 +90,7 @@ Screens.menu = (function () {
     notice();
     var today = new Date();
     var t = Progress.readToday(Store.one(Progress.todaySelect(today)));
-    App.text('homeToday', T('home.todayFigures', {runs: t.runs, minutes: t.minutes}));
+    App.text('homeToday', T('home.todayFigures', {n: t.runs, minutes: t.minutes}));
     App.text('homeStreak', T('home.days', {n: Progress.streak(Store.rows(Progress.daysPractisedSelect(today)), today)}));
     last(App.prefs());
   }

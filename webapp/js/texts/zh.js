@@ -212,7 +212,7 @@
   'home.short': '离目标还差{gaps}',
   'home.shortSpeed': '速度 {n} 字/分',
   'home.shortRate': '正确率 {n}%',
-  'home.todayFigures': '{runs} 次，{minutes} 分钟',
+  'home.todayFigures': '{n} 次，{minutes} 分钟',
   'home.days': '{n} 天',
   'record.time': '时间',
   'record.kind': '类型',
