@@ -130,6 +130,7 @@ bool StartMainWindow(const std::u16string& programDir, DatabaseOpen& database) {
   // Shown once the database is open (or not), still before any box; the
   // engine's library may still be loading.
   const bool opened = database.Opened();
+  if (opened) SetMainWindowTitle(TitleInLanguage());
   gtk_widget_show(window);
   if (!ShowDatabaseErrorUnless(opened)) return false;
   int width = 0;
@@ -164,6 +165,10 @@ const std::u16string& WindowTitle() {
   return title;
 }
 
+void SetMainWindowTitle(const std::u16string& title) {
+  gtk_window_set_title(GTK_WINDOW(MainWindow), platform::Utf16ToUtf8(title).c_str());
+}
+
 // The main window and the web window may both report their end.
 void PostQuit() {
   if (gtk_main_level() > 0) gtk_main_quit();
@@ -183,7 +188,8 @@ int main(int argc, char** argv) {
   // converters' lock, deadlock against a library that converts as it loads.
   AccountNameText();
   const std::u16string programDir = ProgramDirectoryOf(platform::ProgramPath());
-  // The guard comes before the database: a second start opens nothing. The
+  // The guard comes before the database: a second start only reads the
+  // interface's language from it, read only, for its message. The
   // database's thread is made before the engine's load begins: a thread
   // made meanwhile waits for the loader (its thread-local storage) until
   // the libraries are in.
@@ -205,7 +211,7 @@ int main(int argc, char** argv) {
   EndOnSignals();
   platform::InstallGtkUi();
   if (guard == platform::InstanceGuard::AlreadyRunning) {
-    platform::ShowMessageBox(u"您已经运行了一个程序，请勿重复运行!", u"警告");
+    ShowAlreadyRunning();
     return -1;
   }
   if (!StartMainWindow(programDir, *database)) return 0;

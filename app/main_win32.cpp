@@ -103,7 +103,7 @@ bool StartMainWindow(HINSTANCE instance, int showCommand) {
 
 int Run(HINSTANCE instance, int showCommand) {
   if (platform::AcquireSingleInstance(u"vorlix") == platform::InstanceGuard::AlreadyRunning) {
-    platform::ShowMessageBox(u"您已经运行了一个程序，请勿重复运行!", u"警告");
+    ShowAlreadyRunning();
     return -1;
   }
   windowTitle = LoadResourceString(instance, kTitleString);
@@ -125,6 +125,8 @@ int Run(HINSTANCE instance, int showCommand) {
 }  // namespace
 
 const std::u16string& WindowTitle() { return windowTitle; }
+
+void SetMainWindowTitle(const std::u16string& title) { SetWindowTextW(static_cast<HWND>(MainWindow), Wide(title)); }
 
 void PostQuit() { PostQuitMessage(0); }
 

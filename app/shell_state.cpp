@@ -7,5 +7,6 @@ wkeWindowHandle MainWindow = nullptr;
 wkeWebView MainWebView = nullptr;
 wkeWindowHandle WebWindow = nullptr;
 bool UsePackage = true;
+void (*SettingsWritten)() = nullptr;
 
 }  // namespace vorlix

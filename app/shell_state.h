@@ -10,5 +10,8 @@ extern wkeWindowHandle MainWindow;  // the top-level window
 extern wkeWebView MainWebView;      // null until the start page is opened
 extern wkeWindowHandle WebWindow;   // the web view's own window
 extern bool UsePackage;             // serve the page application from the package
+// Called after the page wrote its `settings` table (the interface's
+// language among them); null until the shell sets it.
+extern void (*SettingsWritten)();
 
 }  // namespace vorlix

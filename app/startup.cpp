@@ -6,6 +6,7 @@
 
 #include "engine_api/load_webview.h"
 #include "app/shell_state.h"
+#include "bridge/host_texts.h"
 #include "bridge/script_functions.h"
 #include "bridge/text_conversion.h"
 #include "db/user_database.h"
@@ -26,6 +27,10 @@ constexpr char16_t kEngineLibraryName[] = u"webview.so";
 int webWindowWidth = 0;
 int webWindowHeight = 0;
 
+// How long a second instance waits for the running one's write to end
+// before it reads the language; past that, the written Chinese.
+constexpr int kSecondInstanceWaitMs = 1000;
+
 }  // namespace
 
 const char StartPageHtml[] =
@@ -40,6 +45,27 @@ std::u16string ProgramDirectoryOf(const std::u16string& programPath) {
 std::u16string EngineLibraryPath(const std::u16string& programDir) {
   // Formed as plain text, so no character of the folder is read as a format.
   return programDir + u"/" + kEngineLibraryName;
+}
+
+std::u16string TitleInLanguage() {
+  return InterfaceLanguage() == Language::kChinese ? WindowTitle()
+                                                   : HostTextIn(Language::kEnglish, HostText::kWindowTitle);
+}
+
+void ShowTitleInLanguage() {
+  const std::u16string title = TitleInLanguage();
+  if (MainWindow) SetMainWindowTitle(title);
+  if (MainWebView) Wke().wkeSetWindowTitleW(MainWebView, title.c_str());
+}
+
+void ShowAlreadyRunning() {
+  const std::u16string programDir = ProgramDirectoryOf(platform::ProgramPath());
+  platform::ChangeDirectory(programDir);  // where the running one finds userdata.db by its bare name
+  const platform::UserDataFile file = platform::UserDataFileFor(programDir, dbFileName);
+  const std::string path = file.reason.empty() ? dbFileName : file.path;
+  const Language language =
+      path.empty() ? Language::kChinese : LanguageOf(StoredLanguageAt(path, kSecondInstanceWaitMs));
+  platform::ShowMessageBox(HostTextIn(language, HostText::kAlreadyRunning), HostTextIn(language, HostText::kWarning));
 }
 
 bool StartProgramFolder(std::u16string& programDir) {
@@ -82,15 +108,18 @@ bool ShowDatabaseErrorUnless(bool opened) {
 bool StartWebView(int width, int height, bool usePackage, const std::u16string& programDir) {
   UsePackage = usePackage;
   const std::u16string library = EngineLibraryPath(programDir);
+  const Language language = InterfaceLanguage();
   if (!platform::FileExists(library)) {
-    platform::ShowMessageBox(u"程序目录下缺少" + std::u16string(kEngineLibraryName), u"错误");
+    platform::ShowMessageBox(HostTextIn(language, HostText::kEngineMissing, kEngineLibraryName),
+                             HostTextIn(language, HostText::kError));
     return false;
   }
   if (UsePackage && !LoadPackage()) return false;
   // A library that is there but cannot be loaded would leave an empty
   // window for good: say so and stop instead.
   if (!LoadWebViewApi(library)) {
-    platform::ShowMessageBox(u"无法加载" + std::u16string(kEngineLibraryName), u"错误");
+    platform::ShowMessageBox(HostTextIn(language, HostText::kEngineUnloadable, kEngineLibraryName),
+                             HostTextIn(language, HostText::kError));
     return false;
   }
   webWindowWidth = width;
@@ -110,7 +139,11 @@ void OpenStartPage(const std::string& html) {
   // no engine call with a null view; the main window stays open as it is.
   if (!MainWebView) return;
   wke.wkeLoadHTML(MainWebView, html.c_str());
-  wke.wkeSetWindowTitleW(MainWebView, WindowTitle().c_str());
+  // The main window's title follows the interface's language from here on.
+  SettingsWritten = ShowTitleInLanguage;
+  const std::u16string title = TitleInLanguage();
+  if (MainWindow) SetMainWindowTitle(title);
+  wke.wkeSetWindowTitleW(MainWebView, title.c_str());
   wke.wkeOnLoadUrlBegin(MainWebView, OnLoadUrlBegin, nullptr);
   wke.wkeOnWindowDestroy(MainWebView, OnWebWindowDestroy, nullptr);
   wke.wkeShowWindow(MainWebView, true);

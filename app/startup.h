@@ -43,8 +43,24 @@ void OpenStartPage(const std::string& html);
 
 void WKE_CALL OnWebWindowDestroy(wkeWebView view, void* param);
 
-// The main window's title; each system's entry file has it.
+// The main window's title as written; each system's entry file has it
+// (Windows: string resource 103).
 const std::u16string& WindowTitle();
+
+// The main window's title in the interface's language stored now: the
+// written one in Chinese.
+std::u16string TitleInLanguage();
+
+// Shows that title on the main window and the web view: once the database
+// is open, and again whenever the page writes its settings.
+void ShowTitleInLanguage();
+
+// A second instance's message, in the language the database beside the
+// running one holds (read only, before anything else is opened).
+void ShowAlreadyRunning();
+
+// Sets the main window's title; each system's entry file has it.
+void SetMainWindowTitle(const std::u16string& title);
 
 // Ends the message loop with exit code 0; each system's entry file has it.
 void PostQuit();

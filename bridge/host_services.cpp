@@ -5,6 +5,7 @@
 
 #include "app/shell_state.h"
 #include "bridge/devtools_page.h"
+#include "bridge/host_texts.h"
 #include "bridge/script_args.h"
 #include "bridge/script_handlers.h"
 #include "platform/platform.h"
@@ -18,8 +19,9 @@ namespace {
 // The dialogs' path buffers hold 260 UTF-16 units, terminator included.
 constexpr std::size_t kPathUnits = 260;
 
+// The description in the interface's language; the pattern as it is.
 struct FilterPair {
-  const char16_t* description;
+  HostText description;
   const char16_t* pattern;
 };
 
@@ -32,19 +34,19 @@ struct FileType {
 };
 
 const FileType kOpenTypes[] = {
-    {"txt", {{u"文本文件(*.txt)", u"*.txt"}}, nullptr},
-    {"doc", {{u"word文件(*.doc)", u"*.doc"}, {u"word文件(*.docx)", u"*.docx"}}, nullptr},
-    {"xls", {{u"excel文件(*.xls)", u"*.xls"}, {u"excel文件(*.xlsx)", u"*.xlsx"}}, nullptr},
-    {"csv", {{u"CSV文件(*.csv)", u"*.csv"}}, nullptr},
-    {nullptr, {{u"所有文件(*.*)", u"*.*"}}, nullptr},
+    {"txt", {{HostText::kTextFiles, u"*.txt"}}, nullptr},
+    {"doc", {{HostText::kWordDoc, u"*.doc"}, {HostText::kWordDocx, u"*.docx"}}, nullptr},
+    {"xls", {{HostText::kExcelXls, u"*.xls"}, {HostText::kExcelXlsx, u"*.xlsx"}}, nullptr},
+    {"csv", {{HostText::kCsvFiles, u"*.csv"}}, nullptr},
+    {nullptr, {{HostText::kAllFiles, u"*.*"}}, nullptr},
 };
 
 const FileType kSaveTypes[] = {
-    {"txt", {{u"文本文件(*.txt)", u"*.txt"}}, u"txt"},
-    {"docx", {{u"word文件(*.docx)", u"*.docx"}}, u"docx"},
-    {"xlsx", {{u"excel文件(*.xlsx)", u"*.xlsx"}}, u"xlsx"},
-    {"csv", {{u"CSV文件(*.csv)", u"*.csv"}}, u"csv"},
-    {nullptr, {{u"所有文件(*.*)", u"*.*"}}, u"txt"},
+    {"txt", {{HostText::kTextFiles, u"*.txt"}}, u"txt"},
+    {"docx", {{HostText::kWordDocx, u"*.docx"}}, u"docx"},
+    {"xlsx", {{HostText::kExcelXlsx, u"*.xlsx"}}, u"xlsx"},
+    {"csv", {{HostText::kCsvFiles, u"*.csv"}}, u"csv"},
+    {nullptr, {{HostText::kAllFiles, u"*.*"}}, u"txt"},
 };
 
 // Keys are compared byte for byte, case included.
@@ -68,12 +70,13 @@ jsValue ChooseFile(jsExecState es, bool save) {
   if (folder.size() >= kPathUnits) folder.clear();
 
   const FileType& type = FileTypeFor(save ? kSaveTypes : kOpenTypes, key);
+  const Language language = InterfaceLanguage();
   platform::FileDialogRequest request;
   request.save = save;
   request.owner = DialogOwner();
-  request.title = save ? u"保存文件" : u"请选择文件";
+  request.title = HostTextIn(language, save ? HostText::kSaveFile : HostText::kChooseFile);
   for (const FilterPair& filter : type.filters) {
-    if (filter.description) request.filters.emplace_back(filter.description, filter.pattern);
+    if (filter.pattern) request.filters.emplace_back(HostTextIn(language, filter.description), filter.pattern);
   }
   request.initialFolder = std::move(folder);
   if (save) request.defaultExtension = type.defaultExtension;
@@ -106,7 +109,7 @@ jsValue jsDevTools(jsExecState) {
 
 jsValue jsSelectDir(jsExecState es) {
   std::u16string path;
-  if (!platform::Ui().chooseFolder(DialogOwner(), u"选择文件夹", path)) return Wke().jsNull();
+  if (!platform::Ui().chooseFolder(DialogOwner(), HostTextNow(HostText::kChooseFolder), path)) return Wke().jsNull();
   return ScriptString(es, path);
 }
 

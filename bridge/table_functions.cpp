@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "app/shell_state.h"
 #include "bridge/json_text.h"
 #include "bridge/script_args.h"
 #include "bridge/script_handlers.h"
@@ -25,6 +26,15 @@ bool ParseRow(const std::string& text, Json::Value& row) {
   static const std::string message = NarrowFromUtf8("json转换失败");
   std::printf("%s%s\n", message.c_str(), text.c_str());
   return false;
+}
+
+// A write to the page's settings may have changed the interface's
+// language, which the host's own texts follow.
+bool Written(const std::string& table, bool done) {
+  std::string name = table;
+  for (char& c : name) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  if (done && name == "settings" && SettingsWritten) SettingsWritten();
+  return done;
 }
 
 }  // namespace
@@ -65,7 +75,7 @@ jsValue jsTableInsert(jsExecState es) {
   Json::Value row;
   if (!ParseRow(text, row)) return Wke().jsBoolean(false);
   // A row that parses but is no object (nor null) is TableInsert's to refuse.
-  return Wke().jsBoolean(TableInsert(std::move(table), std::move(row)));
+  return Wke().jsBoolean(Written(table, TableInsert(table, std::move(row))));
 }
 
 jsValue jsTableUpdate(jsExecState es) {
@@ -76,7 +86,7 @@ jsValue jsTableUpdate(jsExecState es) {
   std::string where = OptionalText(es, count, 2);
   Json::Value row;
   if (!ParseRow(text, row)) return Wke().jsBoolean(false);
-  return Wke().jsBoolean(TableUpdate(std::move(table), std::move(row), std::move(where)));
+  return Wke().jsBoolean(Written(table, TableUpdate(table, std::move(row), std::move(where))));
 }
 
 jsValue jsTableDelete(jsExecState es) {
@@ -84,7 +94,7 @@ jsValue jsTableDelete(jsExecState es) {
   if (count < 1) return Wke().jsBoolean(false);
   std::string table = ScriptArgKey(es, 0);
   std::string where = OptionalText(es, count, 1);
-  return Wke().jsBoolean(TableDelete(std::move(table), std::move(where)));
+  return Wke().jsBoolean(Written(table, TableDelete(table, std::move(where))));
 }
 
 jsValue jsTableBatch(jsExecState es) {

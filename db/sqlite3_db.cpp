@@ -19,11 +19,12 @@ SQLite3DB::~SQLite3DB() {
   }
 }
 
-void SQLite3DB::open(const char* fileName, const char* key) {
+void SQLite3DB::open(const char* fileName, const char* key, bool readOnly) {
   close();  // a second open must not leak the first connection
   // SQLite hands back a handle even when the open fails; it is stored first
   // so that close() releases it.
-  const int rc = sqlite3_open(fileName, &handle);
+  const int rc = readOnly ? sqlite3_open_v2(fileName, &handle, SQLITE_OPEN_READONLY, nullptr)
+                          : sqlite3_open(fileName, &handle);
   if (rc != SQLITE_OK) throw SQLite3Exception(rc, ErrorText(handle));
   if (key) {
     const int keyRc = sqlite3_key(handle, key, static_cast<int>(std::strlen(key)));

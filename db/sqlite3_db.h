@@ -23,8 +23,9 @@ class SQLite3DB {
   virtual ~SQLite3DB();
 
   // Opens or creates the file; `key` (may be null) is applied before any
-  // page is read, so a wrong key shows only at the first statement.
-  void open(const char* fileName, const char* key);
+  // page is read, so a wrong key shows only at the first statement. Read
+  // only, a missing file is an error and nothing is created.
+  void open(const char* fileName, const char* key, bool readOnly = false);
   void close();
   bool isOpen() const { return handle != nullptr; }
 

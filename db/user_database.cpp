@@ -190,6 +190,34 @@ bool OpenUserDatabaseAs(const std::string& userName, const std::string& path) {
 
 std::string LastDatabaseError() { return lastDbError; }
 
+namespace {
+
+std::string LanguageFrom(SQLite3DB& db) {
+  try {
+    SQLite3Query row = db.execQuery("SELECT value FROM settings WHERE name='lang'");
+    if (row.atEnd() || row.columnCount() < 1) return std::string();
+    const char* value = row.textValue(0);
+    return value ? std::string(value) : std::string();
+  } catch (const SQLite3Exception&) {
+    return std::string();  // no settings table yet, a damaged file: the default language
+  }
+}
+
+}  // namespace
+
+std::string StoredLanguage() { return userDb.isOpen() ? LanguageFrom(userDb) : std::string(); }
+
+std::string StoredLanguageAt(const std::string& path, int waitMs) {
+  SQLite3DB db;
+  try {
+    db.open(path.c_str(), dbPassphrase.c_str(), true);
+    db.setBusyWait(waitMs);
+  } catch (const SQLite3Exception&) {
+    return std::string();
+  }
+  return LanguageFrom(db);
+}
+
 bool RunQuery(SQLite3Query& query, std::string sql) {
   try {
     query = userDb.execQuery(sql.c_str());

@@ -36,6 +36,16 @@ bool OpenUserDatabaseAs(const std::string& userName, const std::string& path = d
 
 std::string LastDatabaseError();
 
+// The interface's language as the page stores it (the `settings` row named
+// "lang"), "" when there is none or it cannot be read. Read quietly: no
+// diagnostic line, lastDbError untouched.
+std::string StoredLanguage();
+// The same from the file at `path`, read only on a connection of its own
+// that waits at most `waitMs` for a writer: for a second instance, before
+// (and without) opening the database as the program does. A missing file
+// is not created.
+std::string StoredLanguageAt(const std::string& path, int waitMs);
+
 // Runs `sql` into `query`, which first releases what it held. On failure
 // `query` is left as it was.
 bool RunQuery(SQLite3Query& query, std::string sql);

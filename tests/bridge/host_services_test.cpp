@@ -222,6 +222,33 @@ TEST_F(HostServicesTest, SelectDirAsksForAFolderWithItsTitle) {
   EXPECT_TRUE(ui_.fileRequests.empty());
 }
 
+// With English chosen in the page's settings the dialogs speak English, and
+// follow the language as soon as the page changes it; the patterns, keys
+// and extensions stay as they are.
+TEST_F(HostServicesTest, DialogsSpeakTheLanguageStoredNow) {
+  userDb.execCommand("CREATE TABLE settings(name TEXT PRIMARY KEY, value TEXT);"
+                     "INSERT INTO settings VALUES('lang','en');");
+  Call("jsSelectDir");
+  Call("jsSelectFile", {u"doc"});
+  Call("jsGetSaveFile", {u"csv"});
+  Call("jsGetSaveFile", {u"nothing"});
+  userDb.execCommand("UPDATE settings SET value='zh' WHERE name='lang'");
+  Call("jsSelectFile", {u"txt"});
+  ASSERT_EQ(ui_.folderRequests.size(), 1u);
+  EXPECT_EQ(ui_.folderRequests[0].title, u"Choose a folder");
+  ASSERT_EQ(ui_.fileRequests.size(), 4u);
+  EXPECT_EQ(ui_.fileRequests[0].title, u"Choose a file");
+  EXPECT_EQ(ui_.fileRequests[0].filters,
+            (Filters{{u"Word documents (*.doc)", u"*.doc"}, {u"Word documents (*.docx)", u"*.docx"}}));
+  EXPECT_EQ(ui_.fileRequests[1].title, u"Save file");
+  EXPECT_EQ(ui_.fileRequests[1].filters, (Filters{{u"CSV files (*.csv)", u"*.csv"}}));
+  EXPECT_EQ(ui_.fileRequests[1].defaultExtension, u"csv");
+  EXPECT_EQ(ui_.fileRequests[2].filters, (Filters{{u"All files (*.*)", u"*.*"}}));
+  EXPECT_EQ(ui_.fileRequests[2].defaultExtension, u"txt");
+  EXPECT_EQ(ui_.fileRequests[3].title, u"请选择文件");
+  EXPECT_EQ(ui_.fileRequests[3].filters, (Filters{{u"文本文件(*.txt)", u"*.txt"}}));
+}
+
 TEST_F(HostServicesTest, OpenUrlHandsTheTextToTheShellAndIsTrue) {
   const std::u16string document = u"/tmp/练习\U0001F600.docx";
   EXPECT_EQ(Call("jsOpenUrl", {u"https://example.org/a?b=1&c=%20"}), Bool(true));

@@ -7,6 +7,7 @@
 
 #include "bridge/json_text.h"
 #include "bridge/text_conversion.h"
+#include "app/shell_state.h"
 #include "db/user_database.h"
 #include "platform/platform.h"
 #include "tests/bridge/script_fixture.h"
@@ -137,6 +138,39 @@ TEST_F(TableFunctionsTest, DeleteEveryRowOrTheMatchingOnes) {
   EXPECT_EQ(Rows("records"), 2);
   EXPECT_EQ(Call("jsTableDelete", {u"records"}), Bool(true));
   EXPECT_EQ(Rows("records"), 0);
+}
+
+// A write the page makes to its settings (where the interface's language
+// is) is told to the shell, which shows its title in that language; writes
+// to other tables, and refused ones, are not.
+TEST_F(TableFunctionsTest, WritesToTheSettingsAreToldToTheShell) {
+  static int told;
+  told = 0;
+  SettingsWritten = [] { ++told; };
+  userDb.execCommand("CREATE TABLE settings(name TEXT PRIMARY KEY, value TEXT)");
+  OutputCapture capture;
+  const struct {
+    const char* name;
+    std::vector<std::u16string> args;
+    bool result;
+    int told;
+  } kCalls[] = {
+      {"jsTableInsert", {u"settings", u"{\"name\":\"lang\",\"value\":\"en\"}"}, true, 1},
+      {"jsTableUpdate", {u"Settings", u"{\"value\":\"zh\"}", u"name='lang'"}, true, 2},
+      {"jsTableDelete", {u"settings", u"name='lang'"}, true, 3},
+      {"jsTableInsert", {u"records", u"{\"category\":1}"}, true, 3},
+      {"jsTableInsert", {u"settings", u"{\"nosuch\":1}"}, false, 3},
+      {"jsTableQuery", {u"settings", u"*"}, true, 3},
+  };
+  int at = 0;
+  for (const auto& call : kCalls) {
+    const auto result = Call(call.name, call.args);
+    if (std::string(call.name) != "jsTableQuery") {
+      EXPECT_EQ(result, Bool(call.result)) << at;
+    }
+    EXPECT_EQ(told, call.told) << at++;
+  }
+  SettingsWritten = nullptr;
 }
 
 struct BadRowCase {

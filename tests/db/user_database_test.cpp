@@ -340,6 +340,54 @@ TEST_F(UserDatabaseTest, UnopenableFileIsCantOpen) {
   EXPECT_EQ(LastDatabaseError(), "open database error:SQLITE_CANTOPEN[14]: unable to open database file");
 }
 
+// The interface's language as the page stores it, read quietly from the open
+// database and, for a second instance, from the file on a read-only
+// connection of its own: "" wherever there is none to read.
+struct LanguageCase {
+  const char* label;
+  friend void PrintTo(const LanguageCase& c, std::ostream* os) { *os << c.label; }
+  const char* sql;  // run after the program's own start, "" for nothing
+  const char* stored;
+};
+
+class StoredLanguageTest : public UserDatabaseTest, public testing::WithParamInterface<LanguageCase> {};
+
+TEST_P(StoredLanguageTest, ReadOpenAndFromTheFile) {
+  const LanguageCase& c = GetParam();
+  ASSERT_TRUE(OpenUserDatabaseAs("tester"));
+  if (*c.sql) userDb.execCommand(c.sql);
+  lastDbError = "earlier";
+  OutputCapture capture;
+  EXPECT_EQ(StoredLanguage(), c.stored);
+  EXPECT_EQ(StoredLanguageAt(dbFileName, 100), c.stored);
+  EXPECT_EQ(capture.out(), "");
+  EXPECT_EQ(lastDbError, "earlier");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, StoredLanguageTest,
+    testing::Values(
+        LanguageCase{"NoSettingsTable", "", ""},
+        LanguageCase{"NoLanguageRow", "CREATE TABLE settings(name TEXT PRIMARY KEY, value TEXT);"
+                                      "INSERT INTO settings VALUES('sounds','1');", ""},
+        LanguageCase{"English", "CREATE TABLE settings(name TEXT PRIMARY KEY, value TEXT);"
+                                "INSERT INTO settings VALUES('lang','en');", "en"},
+        LanguageCase{"Chinese", "CREATE TABLE settings(name TEXT PRIMARY KEY, value TEXT);"
+                                "INSERT INTO settings VALUES('lang','zh');", "zh"},
+        LanguageCase{"NullValue", "CREATE TABLE settings(name TEXT PRIMARY KEY, value TEXT);"
+                                  "INSERT INTO settings VALUES('lang',NULL);", ""},
+        LanguageCase{"TableWithoutTheColumn", "CREATE TABLE settings(name TEXT PRIMARY KEY);", ""}),
+    [](const testing::TestParamInfo<LanguageCase>& param) { return param.param.label; });
+
+TEST_F(UserDatabaseTest, StoredLanguageOfNoFileCreatesNone) {
+  EXPECT_EQ(StoredLanguage(), "") << "no database open";
+  EXPECT_EQ(StoredLanguageAt("missing.db", 100), "");
+  EXPECT_FALSE(std::filesystem::exists("missing.db"));
+  MakeFile("another key", "CREATE TABLE settings(name TEXT PRIMARY KEY, value TEXT);"
+                          "INSERT INTO settings VALUES('lang','en');");
+  EXPECT_EQ(StoredLanguageAt(dbFileName, 100), "") << "a file of another key";
+}
+
 TEST_F(UserDatabaseTest, RunQueryFillsTheCallersQuery) {
   ASSERT_TRUE(OpenUserDatabaseAs("alice"));
   SQLite3Query query;

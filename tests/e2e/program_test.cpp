@@ -317,6 +317,43 @@ TEST(Program, SecondInstanceIsRefusedAndTheFirstGoesOn) {
   folder.Wait(first, "first", 30);
 }
 
+// The host's own texts follow the interface's language the page stores in
+// its settings: the window title at the start and as soon as the page
+// changes it, the second instance's message (read by the second instance
+// from the running one's file); the stored texts stay as they are.
+TEST(Program, HostTextsFollowTheStoredLanguage) {
+  ProgramFolder folder;
+  ASSERT_EQ(folder.Run(Steps({})).exitCode, 0);
+  Shell(folder,
+        "CREATE TABLE IF NOT EXISTS settings(name TEXT PRIMARY KEY, value TEXT);\n"
+        "INSERT OR REPLACE INTO settings(name,value) VALUES('lang','en');\n");
+
+  Json::Value keepOpen;
+  keepOpen["keep_open"] = true;
+  const int first = folder.Start(
+      Steps({Call("jsTableUpdate", {Text("settings"), Text(R"({"value":"zh"})"), Text("name='lang'")}),
+             Call("jsTableUpdate", {Text("settings"), Text(R"({"value":"en"})"), Text("name='lang'")})}),
+      keepOpen, "first");
+  for (int i = 0; i < 600; ++i) {
+    const std::string log = folder.LogPath("first");
+    if (std::filesystem::exists(log) && ReadFileBytes(log).find("\"done\"") != std::string::npos) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  const ProgramRun second = folder.Run(Steps({}));
+  EXPECT_EQ(second.exitCode, -1);
+  ASSERT_EQ(second.boxes.size(), 1u) << second.err;
+  EXPECT_EQ(second.boxes[0].caption, "Warning");
+  EXPECT_EQ(second.boxes[0].text, "The program is already running. Please do not start it twice!");
+
+  kill(first, SIGTERM);
+  const ProgramRun run = folder.Wait(first, "first", 30);
+  std::vector<std::string> titles;
+  for (const Json::Value& event : run.Events("title")) titles.push_back(event["title"].asString());
+  EXPECT_EQ(titles, (std::vector<std::string>{"Vorlix Numeric Keypad Trainer", "沃利克斯数字键练习工具",
+                                              "Vorlix Numeric Keypad Trainer"}));
+  EXPECT_EQ(Shell(folder, "select value from settings where name='lang';\n"), "en\n");
+}
+
 TEST(Program, ClosingTheMainWindowEndsWithZero) {
   ProgramFolder folder;
   Json::Value close;
