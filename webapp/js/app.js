@@ -171,6 +171,13 @@ var App = (function () {
     return name;
   }
 
+  // A booklet as the interface names it; the stored name (configs.piaoname)
+  // stays Chinese, and one of the user's own is shown as it is.
+  function bookletName(name) {
+    var i = Flip.NAMES.indexOf(String(name));
+    return i < 0 ? String(name) : T('booklet.' + i);
+  }
+
   // A timed test's level from its net KPH, the next level and the one aimed at.
   function levelText(netKph, prefs) {
     var l = Exam.level(netKph);
@@ -192,7 +199,7 @@ var App = (function () {
            two(d.getMinutes()) + ':' + two(d.getSeconds());
   }
 
-  var api = {stamp: stamp, localTime: localTime, kindName: kindName, levelText: levelText, $: $, text: text, digitsShown: digitsShown, prefs: prefs, savePrefs: savePrefs, config: config, applyBackground: applyBackground,
+  var api = {stamp: stamp, localTime: localTime, kindName: kindName, bookletName: bookletName, levelText: levelText, $: $, text: text, digitsShown: digitsShown, prefs: prefs, savePrefs: savePrefs, config: config, applyBackground: applyBackground,
              play: play, go: go, notice: notice, ask: ask, openHelp: openHelp, helpFailed: helpFailed,
              applyTexts: applyTexts};
   window.addEventListener('load', function () {

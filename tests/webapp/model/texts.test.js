@@ -86,3 +86,14 @@ test('every key the screens and the page use is in the catalogues', () => {
   const missing = [...used].filter((k) => !(k in zh));
   assert.deepStrictEqual(missing, []);
 });
+
+// Booklets are stored by their Chinese names (configs.piaoname, the seed of
+// their pages); the interface names each in its language.
+test('every booklet offered has its name in both catalogues, the Chinese the stored one', () => {
+  const Flip = require('../../../webapp/js/model/flip.js');
+  Flip.NAMES.forEach((name, i) => {
+    assert.strictEqual(zh[`booklet.${i}`], name);
+    assert.ok(en[`booklet.${i}`] && !/\p{Script=Han}/u.test(en[`booklet.${i}`]), name);
+  });
+  assert.strictEqual(zh[`booklet.${Flip.NAMES.length}`], undefined, 'no name without its booklet');
+});

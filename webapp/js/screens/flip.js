@@ -22,7 +22,7 @@ Screens.flip = (function () {
 
   function renderPage() {
     var s = run.state;
-    App.text('flipBank', s.book.name);
+    App.text('flipBank', App.bookletName(s.book.name));
     App.text('flipPageNo', T('flip.pageNo', {page: s.page}));
     var body = $('flipLines');
     body.innerHTML = '';
