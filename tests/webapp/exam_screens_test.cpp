@@ -26,18 +26,7 @@
 namespace vorlix::test {
 namespace {
 
-// Keypad key codes under Xvfb's keymap, Num Lock on.
-const std::map<char, std::string> kKeypad = {
-    {'0', "90"}, {'1', "87"}, {'2', "88"}, {'3', "89"}, {'4', "83"}, {'5', "84"}, {'6', "85"},
-    {'7', "79"}, {'8', "80"}, {'9', "81"}, {'.', "91"}, {'+', "86"}, {'-', "82"}, {'*', "63"},
-    {'/', "106"}, {'\n', "104"}};
-
-// The keypad's codes for a text of its characters ("\n" for Enter).
-std::string Keys(const std::string& text) {
-  std::string keys;
-  for (const char c : text) keys += " " + kKeypad.at(c);
-  return keys;
-}
+std::string Keys(const std::string& text) { return KeypadKeys(text); }
 
 void Press(unsigned long window, const std::string& keys) { PressKeys(window, keys); }
 
@@ -95,7 +84,7 @@ TEST(ExamScreens, VoucherFlippingStoresTheRightAndTheWrongTotal) {
   ASSERT_EQ(sheet.size(), 2u);
   ASSERT_EQ(sheet[0].amounts.size(), 20u);
 
-  ASSERT_TRUE(WaitForScreen(program, s.window, kKeypad.at('*'),
+  ASSERT_TRUE(WaitForScreen(program, s.window, Keys("*"),
                             [&](const Screenshot& shot) { return Flipping(shot, s.window); }))
       << program.Stderr();
   SaveScreenshot("flip");
@@ -293,7 +282,7 @@ TEST(ExamScreens, ASingleDeletionAsksAndCancelledKeepsTheRun) {
   ASSERT_TRUE(WaitForScreen(program, s.window, "83", [&](const Screenshot& shot) {
     return CountColour(shot, s.window, kSelected) > 2000;
   })) << program.Stderr();
-  ASSERT_TRUE(WaitForScreen(program, s.window, kKeypad.at('.'), [&](const Screenshot& shot) {
+  ASSERT_TRUE(WaitForScreen(program, s.window, Keys("."), [&](const Screenshot& shot) {
     return CountColour(shot, s.window, kDoomed) > 2000;
   }));
   SaveScreenshot("history-confirm-one");
@@ -493,7 +482,8 @@ TEST(ExamScreens, EveryScreenInEveryThemeAndBothLanguages) {
       shot(at + "timed", " Escape" + Keys("+123"));
       shot(at + "leave-asks", " Escape");
       shot(at + "voucher", Keys("\n2"));
-      shot(at + "course", " Escape" + Keys("-"));
+      shot(at + "lessons", " Escape" + Keys("-"));
+      shot(at + "course", Keys("\n"));
       shot(at + "weak", " Escape" + Keys("0"));
       shot(at + "flip", " Escape" + Keys("*") + Keys("12.5+"));
       shot(at + "flip-hand-in-asks", Keys("*"));

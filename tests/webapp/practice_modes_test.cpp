@@ -33,6 +33,7 @@ constexpr std::uint32_t kBestLine = 0xb9770e;     // a day's best speed
 constexpr std::uint32_t kBestText = 0x8a5a0b;     // a new best on the summary, the bests' scores
 constexpr std::uint32_t kKeyReached = 0xe3f3e6;   // a course key that reached its targets, on the menu
 constexpr std::uint32_t kExtraKey = 0xf0b04a;     // an extra key in a typed row (dark text on it)
+constexpr std::uint32_t kUnlockText = 0x1e7a43;   // what a run opened in the course, on its summary
 
 // Keypad key codes under Xvfb's keymap, Num Lock on.
 const std::string kKeypad0 = "90", kKeypad1 = "87", kKeypad4 = "83", kKeypad5 = "84", kKeypad6 = "85",
@@ -168,7 +169,11 @@ TEST(PracticeModes, CourseLessonFollowsTheStoredFiguresAndStoresEveryKey) {
   })) << program.Stderr();
   SaveScreenshot("course-menu");
 
+  // The lessons to choose from, Enter for the one suggested: lesson 2.
   ASSERT_TRUE(WaitForScreen(program, s.window, kKeypadSubtract,
+                            [&](const Screenshot& shot) { return !Drilling(shot, s.window) && CountColour(shot, s.window, kSelected) > 2000; }))
+      << program.Stderr();
+  ASSERT_TRUE(WaitForScreen(program, s.window, kKeypadEnter,
                             [&](const Screenshot& shot) { return Drilling(shot, s.window); }))
       << program.Stderr();
   SaveScreenshot("course-lesson");
@@ -209,6 +214,72 @@ TEST(PracticeModes, CourseLessonFollowsTheStoredFiguresAndStoresEveryKey) {
   EXPECT_EQ(sums, "0\n40\n8|0\n8|1\n1|1\n1|1|1\n");
   EXPECT_TRUE(WaitForScreen(program, s.window, "", [&](const Screenshot& shot) { return !Drilling(shot, s.window); }));
   SaveScreenshot("course-summary");
+}
+
+// The course talks: a run of another kind that brings keys to the targets
+// says which lessons and keys it opened and why; any unlocked lesson is
+// taken by its number, a locked one says what opens it; a run that leaves
+// keys below the targets suggests a review and locks nothing.
+TEST(PracticeModes, CourseSaysWhatOpenedAndOffersEveryUnlockedLesson) {
+  WebappProgram program;
+  const Started s = Start(program);
+  ASSERT_NE(s.id, 0u) << program.Stderr();
+  // Custom numbers of 4 to 9 only, typed right and fast: lessons 2 and 3 open.
+  Sql(program, "update configs set diy_len=5, definenums='456789 987654 456789 987654 456789 987654 456789 "
+               "987654 456789 987654 456789 987654';\n");
+  ASSERT_TRUE(WaitForScreen(program, s.window, KeypadKeys("3"),
+                            [&](const Screenshot& shot) { return Drilling(shot, s.window); }))
+      << program.Stderr();
+  std::string rows;
+  for (int i = 0; i < 6; ++i) rows += "456789\n987654\n";
+  Press(s.id, KeypadKeys(rows));
+  ASSERT_TRUE(program.WaitForRecord(NarrowFromUtf8("自定义数字"))) << program.Stderr();
+  EXPECT_EQ(LastRecord(program)["errnum"], "0");
+  // The summary says so, in the colour of a pass.
+  EXPECT_TRUE(WaitForScreen(program, s.window, "", [&](const Screenshot& shot) {
+    return !Drilling(shot, s.window) && CountColour(shot, s.window, kUnlockText) > 300;
+  })) << program.Stderr();
+  SaveScreenshot("course-unlocked-by-another-run");
+
+  // The lessons: 5 is locked (it stays), 3 is open and taken.
+  ASSERT_TRUE(WaitForScreen(program, s.window, " Escape" + KeypadKeys("-"), [&](const Screenshot& shot) {
+    return !Drilling(shot, s.window) && CountColour(shot, s.window, kSelected) > 2000;
+  })) << program.Stderr();
+  SaveScreenshot("course-lessons");
+  Press(s.id, KeypadKeys("5"));
+  std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  SaveScreenshot("course-lesson-locked");
+  ASSERT_TRUE(WaitForScreen(program, s.window, KeypadKeys("3"),
+                            [&](const Screenshot& shot) { return Drilling(shot, s.window); }))
+      << program.Stderr();
+  // Lesson 3 typed all wrong: 1 and Enter for each of its eight rows.
+  Press(s.id, KeypadKeys("1\n1\n1\n1\n1\n1\n1\n1\n"));
+  ASSERT_TRUE(program.WaitForRecord(NarrowFromUtf8("键位课程 第3课"))) << program.Stderr();
+
+  // Those of 4 to 9 that came up fell below the targets: Enter takes the
+  // earlier lesson that reviews them (1 or 2, as the rows fell), not lesson 3.
+  const std::string lessonThree = LastRecord(program)["id"];
+  ASSERT_TRUE(WaitForScreen(program, s.window, " Escape" + KeypadKeys("-"), [&](const Screenshot& shot) {
+    return !Drilling(shot, s.window) && CountColour(shot, s.window, kSelected) > 2000;
+  })) << program.Stderr();
+  SaveScreenshot("course-review");
+  ASSERT_TRUE(WaitForScreen(program, s.window, KeypadKeys("\n"),
+                            [&](const Screenshot& shot) { return Drilling(shot, s.window); }))
+      << program.Stderr();
+  Press(s.id, KeypadKeys("1\n1\n1\n1\n1\n1\n1\n1\n"));
+  std::map<std::string, std::string> review;
+  for (int look = 0; look < 100 && (review = LastRecord(program))["id"] == lessonThree; ++look) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  EXPECT_TRUE(review["typedesc"] == NarrowFromUtf8("键位课程 第1课") || review["typedesc"] == NarrowFromUtf8("键位课程 第2课"))
+      << review["typedesc"];
+  // Lesson 3 stays open all the same.
+  ASSERT_TRUE(WaitForScreen(program, s.window, " Escape" + KeypadKeys("-"), [&](const Screenshot& shot) {
+    return !Drilling(shot, s.window) && CountColour(shot, s.window, kSelected) > 2000;
+  })) << program.Stderr();
+  ASSERT_TRUE(WaitForScreen(program, s.window, KeypadKeys("3"),
+                            [&](const Screenshot& shot) { return Drilling(shot, s.window); }))
+      << program.Stderr();
 }
 
 // The settings `configs` has no column for live in the page's local

@@ -76,6 +76,16 @@ Started StartWithWindow(WebkitProgram& program) {
   return s;
 }
 
+std::string KeypadKeys(const std::string& text) {
+  static const std::map<char, std::string> kKeypad = {
+      {'0', "90"}, {'1', "87"}, {'2', "88"}, {'3', "89"}, {'4', "83"}, {'5', "84"}, {'6', "85"},
+      {'7', "79"}, {'8', "80"}, {'9', "81"}, {'.', "91"}, {'+', "86"}, {'-', "82"}, {'*', "63"},
+      {'/', "106"}, {'\n', "104"}};
+  std::string keys;
+  for (const char c : text) keys += " " + kKeypad.at(c);
+  return keys;
+}
+
 void PressKeys(unsigned long window, const std::string& keys) {
   RunCommand("xdotool windowfocus --sync " + std::to_string(window) + " key --delay 40 " + keys);
 }

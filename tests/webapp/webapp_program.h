@@ -51,6 +51,10 @@ Started StartWithWindow(WebkitProgram& program);
 // Keys pressed in the window with xdotool (names or key codes).
 void PressKeys(unsigned long window, const std::string& keys);
 
+// The keypad's key codes under Xvfb's keymap (Num Lock on) for a text of
+// its characters, "\n" for Enter, each after a blank: for PressKeys.
+std::string KeypadKeys(const std::string& text);
+
 // SQL run by the sqlcipher shell on the program's database; its output.
 std::string RunSql(const WebkitProgram& program, const std::string& sql, bool* ok);
 

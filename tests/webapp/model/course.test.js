@@ -67,3 +67,48 @@ test('each lesson drills only its keys, in its form', () => {
     });
   });
 });
+
+// Where the learner stands, with the furthest lesson kept beside the figures:
+// a key that fell back suggests a review of the smallest lesson drilling it,
+// and locks nothing.
+test('the furthest lesson unlocked, the keys fallen back and the review', async (t) => {
+  const all = good('0123456789.E', 120, 98);
+  const CASES = [
+    {name: 'a new learner: lesson 1', figures: {}, kept: 0, want: {unlocked: 0, reached: 0, weak: [], review: null, suggested: 0}},
+    {name: 'the figures reach further than kept: the figures', figures: good('456', 120, 98), kept: 0,
+     want: {unlocked: 1, reached: 1, weak: [], review: null, suggested: 1}},
+    {name: 'a weak run does not take lesson 5 away; 2 below the targets: lesson 3 reviews it',
+     figures: Object.assign({}, all, good('2', 60, 98)), kept: 4,
+     want: {unlocked: 4, reached: 2, weak: ['2'], review: 2, suggested: 2}},
+    {name: 'two keys fallen back: the smallest lesson drilling both',
+     figures: Object.assign({}, all, good('5', 60, 98), good('0', 120, 80)), kept: 4,
+     want: {unlocked: 4, reached: 0, weak: ['0', '5'], review: 3, suggested: 3}},
+    {name: 'keys merely unpractised lately are no reason for a review',
+     figures: good('456', 120, 98), kept: 4, want: {unlocked: 4, reached: 1, weak: [], review: null, suggested: 4}},
+    {name: 'a kept value out of range counts as lesson 1 or the last',
+     figures: {}, kept: 99, want: {unlocked: 6, reached: 0, weak: [], review: null, suggested: 6}},
+    {name: 'a kept value that is no number', figures: {}, kept: 'x', want: {unlocked: 0, reached: 0, weak: [], review: null, suggested: 0}},
+  ];
+  for (const c of CASES) {
+    await t.test(c.name, () => {
+      const p = Course.plan(c.figures, TARGETS, c.kept);
+      assert.deepStrictEqual(Object.assign({}, p, {weak: [...p.weak].sort()}), c.want);
+    });
+  }
+});
+
+test('what an unlock opens: the lessons and the keys new to the rows', () => {
+  assert.deepStrictEqual(Course.unlocks(0, 1), {lessons: [1], keys: ['7', '8', '9']});
+  assert.deepStrictEqual(Course.unlocks(1, 4), {lessons: [2, 3, 4], keys: ['0', '1', '2', '3', '.']});
+  assert.deepStrictEqual(Course.unlocks(4, 5), {lessons: [5], keys: ['Enter']});
+  assert.strictEqual(Course.unlocks(3, 3), null);
+  assert.strictEqual(Course.unlocks(4, 2), null);
+});
+
+test('any lesson can be taken, its rows of its own keys', () => {
+  const st = Course.state(good('456', 120, 98), TARGETS, 0);
+  assert.strictEqual(st.index, 0, 'lesson 1 again, though the figures reach lesson 2');
+  assert.deepStrictEqual(st.keys.map((k) => [k.key, k.ok]), [['4', true], ['5', true], ['6', true]]);
+  assert.strictEqual(Course.state({}, TARGETS, 42).index, Course.LESSONS.length - 1);
+  for (const r of Course.rows(Course.state({}, TARGETS, 2), 8, seeded(3))) assert.match(r, /^[1-9]{8}$/);
+});

@@ -1,8 +1,10 @@
 // The course: key groups in the order the keypad is learnt by touch, each
 // lesson drilling only the keys unlocked so far, the next group unlocked
 // when every checked key of the lesson reaches the targets over the recent
-// runs. Its state is worked out from the stored per-key figures alone, so
-// it survives a restart and travels with the database file.
+// runs. What the figures reach is worked out from the stored per-key
+// figures; the furthest lesson ever unlocked is kept beside them (the
+// settings), so that a weak run suggests a review instead of locking the
+// learner out again. Any unlocked lesson may be taken.
 (function (root, factory) {
   if (typeof module === 'object' && module.exports) module.exports = factory(require('./rows.js'));
   else root.Course = factory(root.Rows);
@@ -41,15 +43,24 @@
             ok: speed !== null && rate !== null && speed >= targets.speed && rate >= targets.rate};
   }
 
-  // The lesson to take: the first whose checked keys do not all reach the
-  // targets; after the last, the last again. figures: the recent select's,
-  // targets: {speed, rate}.
-  function state(figures, targets) {
-    var at = LESSONS.length - 1, done = true;
+  // The lesson the figures reach: the first whose checked keys do not all
+  // reach the targets; after the last, the last.
+  function reached(figures, targets) {
     for (var i = 0; i < LESSONS.length; i++) {
-      var all = checked(LESSONS[i]).every(function (k) { return keyProgress(figures[k], targets).ok; });
-      if (!all) { at = i; done = false; break; }
+      if (!checked(LESSONS[i]).every(function (k) { return keyProgress(figures[k], targets).ok; })) return i;
     }
+    return LESSONS.length - 1;
+  }
+
+  function allDone(figures, targets) {
+    return checked(LESSONS[LESSONS.length - 1]).every(function (k) { return keyProgress(figures[k], targets).ok; });
+  }
+
+  // Lesson `index` (the one the figures reach when none is given) with how
+  // far each checked key is from the targets and the weights its rows are
+  // drawn with. figures: the recent select's, targets: {speed, rate}.
+  function state(figures, targets, index) {
+    var at = index === undefined ? reached(figures, targets) : Math.max(0, Math.min(LESSONS.length - 1, index));
     var lesson = LESSONS[at];
     var keys = checked(lesson).map(function (k) {
       var p = keyProgress(figures[k], targets);
@@ -57,8 +68,52 @@
       return p;
     });
     // The point's place is fixed by the rows' form; the digits are drawn.
-    return {index: at, lesson: lesson, keys: keys, done: done,
+    return {index: at, lesson: lesson, keys: keys,
+            done: at === LESSONS.length - 1 && allDone(figures, targets),
             weights: Rows.weights(figures, lesson.keys.replace('.', '').split(''))};
+  }
+
+  // Where the learner stands: the furthest lesson unlocked (the one kept,
+  // or the one the figures reach now if that is further), the keys of the
+  // lessons before it that have fallen below the targets (with keystrokes
+  // enough to tell), the smallest earlier lesson that drills them all (a
+  // review), and the lesson suggested: the review if there is one, else the
+  // furthest unlocked.
+  function plan(figures, targets, kept) {
+    var now = reached(figures, targets);
+    var unlocked = Math.max(now, clampIndex(kept));
+    var earlier = unlocked > 0 ? checked(LESSONS[unlocked - 1]) : [];
+    var weak = earlier.filter(function (k) {
+      var p = keyProgress(figures[k], targets);
+      return p.rate !== null && !p.ok;
+    });
+    var review = null;
+    for (var i = 0; weak.length && review === null && i < unlocked; i++) {
+      var mine = checked(LESSONS[i]);
+      if (weak.every(function (k) { return mine.indexOf(k) >= 0; })) review = i;
+    }
+    return {unlocked: unlocked, reached: now, weak: weak, review: review,
+            suggested: review === null ? unlocked : review};
+  }
+
+  function clampIndex(n) {
+    var i = Math.floor(Number(n));
+    return i >= 0 ? Math.min(LESSONS.length - 1, i) : 0;
+  }
+
+  // What moving the furthest unlocked lesson from `before` to `after` opens:
+  // the lessons, and the keys drilled from then on that were not before.
+  function unlocks(before, after) {
+    var from = clampIndex(before), to = clampIndex(after);
+    if (to <= from) return null;
+    var had = checked(LESSONS[from]).concat(LESSONS[from].keys.split(''));
+    var keys = [];
+    checked(LESSONS[to]).concat(LESSONS[to].keys.split('')).forEach(function (k) {
+      if (had.indexOf(k) < 0 && keys.indexOf(k) < 0) keys.push(k);
+    });
+    var lessons = [];
+    for (var i = from + 1; i <= to; i++) lessons.push(i);
+    return {lessons: lessons, keys: keys};
   }
 
   // The rows of a lesson, the weakest keys favoured. `len` is the settings'
@@ -83,5 +138,6 @@
     return s.slice(0, at) + '.' + s.slice(at);
   }
 
-  return {LESSONS: LESSONS, checked: checked, keyProgress: keyProgress, state: state, rows: rows};
+  return {LESSONS: LESSONS, checked: checked, keyProgress: keyProgress, reached: reached, state: state, plan: plan,
+          unlocks: unlocks, rows: rows};
 });

@@ -12,7 +12,7 @@
   // flipTape: the flipping screen's running tape shown (false: as in the
   // exam, the total alone).
   var DEFAULTS = {sounds: true, keypad: true, flipTape: true, testMinutes: 1, targetSpeed: 120, targetRate: 98, courseSpeed: 100,
-                  courseRate: 95, lang: 'zh', testContent: 'digits', targetLevel: 'pass'};
+                  courseRate: 95, lang: 'zh', testContent: 'digits', targetLevel: 'pass', courseLesson: 0};
   var LIMITS = {testMinutes: [1, 3, 5, 10], targetSpeed: [1, 1000], targetRate: [1, 100], courseSpeed: [1, 1000],
                 courseRate: [1, 100]};
   // The choices kept as texts: the interface's languages, the timed test's
@@ -43,6 +43,10 @@
       else if (values[p[0]] === '' || isNaN(v) || v < range[0] || v > range[1]) { problems.push(p[1]); v = DEFAULTS[p[0]]; }
       out[p[0]] = v;
     });
+    // The course's furthest lesson unlocked (0 for the first): kept by the
+    // page itself, so anything else is the first, without a word.
+    var lesson = Number(values.courseLesson);
+    out.courseLesson = Math.floor(lesson) === lesson && lesson >= 0 && lesson <= 6 ? lesson : DEFAULTS.courseLesson;
     return {values: out, problems: problems};
   }
 

@@ -59,7 +59,7 @@ Screens.drill = (function () {
   }
 
   // The rows and texts of a kind of run; null when it cannot start.
-  function prepare(kind, c, prefs, sitting) {
+  function prepare(kind, c, prefs, sitting, lesson) {
     var K = Kinds.KINDS;
     var rand = Math.random;
     var r = {kind: kind, title: T(K[kind].text), info: '', voucher: kind === 'voucher', prefs: prefs,
@@ -80,7 +80,10 @@ Screens.drill = (function () {
       r.options.rows = Rows.weighted(DRILL_ROWS, c.len, weak.w, rand);
       r.info = weakInfo(weak.w, weak.recent);
     } else if (kind === 'course') {
-      var st = Course.state(Store.recentKeys(), {speed: prefs.courseSpeed, rate: prefs.courseRate});
+      var figures = Store.recentKeys(), targets = {speed: prefs.courseSpeed, rate: prefs.courseRate};
+      var st = Course.state(figures, targets, lesson === undefined ? Course.plan(figures, targets, prefs.courseLesson).suggested
+                                                                   : lesson);
+      r.lesson = st.index;
       r.options.rows = Course.rows(st, c.len, rand);
       r.typedesc = Kinds.courseDesc(st.index + 1);
       r.title = T('drill.courseTitle', {n: st.index + 1, name: T(st.lesson.name)});
@@ -245,6 +248,18 @@ Screens.drill = (function () {
     App.$('rows').classList.toggle('wrap', px < MIN_PX);
   }
 
+  // The course's furthest lesson after a run of any kind: when the figures
+  // now reach further than before, it is kept, and the result says what opened.
+  function unlocked(prefs) {
+    var before = App.prefs();
+    var plan = Course.plan(Store.recentKeys(), {speed: prefs.courseSpeed, rate: prefs.courseRate}, before.courseLesson);
+    if (plan.unlocked <= before.courseLesson) return null;
+    var from = before.courseLesson;
+    before.courseLesson = plan.unlocked;
+    App.savePrefs(before);
+    return {from: from, to: plan.unlocked};
+  }
+
   function finish() {
     var s = run.state;
     var record = Drill.record(s, {category: run.category, typedesc: run.typedesc,
@@ -263,6 +278,7 @@ Screens.drill = (function () {
     App.go('summary', {record: record, stats: stats, title: done.typedesc, kind: done.kind, stored: stored,
                        byTime: s.byTime,
                        sitting: done.sitting || null, note: note,
+                       lesson: done.lesson, unlock: stored ? unlocked(done.prefs) : null,
                        best: group ? Progress.verdict(previous, record) : '', previous: previous,
                        target: done.kind === 'timed' ? done.prefs : null});
   }
@@ -284,7 +300,7 @@ Screens.drill = (function () {
     show: function (arg) {
       var c = App.config();
       var prefs = App.prefs();
-      var r = prepare(arg.kind, c, prefs, arg.sitting);
+      var r = prepare(arg.kind, c, prefs, arg.sitting, arg.lesson);
       if (!r) { App.notice(T('drill.noCustom')); return; }
       run = r;
       run.state = Drill.start(r.options);

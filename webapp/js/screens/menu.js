@@ -9,7 +9,7 @@ Screens.menu = (function () {
     '2': function () { App.go('drill', {kind: 'voucher'}); },
     '3': function () { App.go('drill', {kind: 'custom'}); },
     '0': function () { App.go('drill', {kind: 'weak'}); },
-    '-': function () { App.go('drill', {kind: 'course'}); },
+    '-': function () { App.go('lessons'); },
     '+': function () { App.go('drill', {kind: 'timed'}); },
     '*': function () { App.go('flip'); },
     '.': function () { App.go('classExam'); },
@@ -20,13 +20,17 @@ Screens.menu = (function () {
     '8': function () { App.go('about'); },
     '9': function () { if (!App.openHelp()) App.text('menuTip', App.helpFailed()); }
   };
-  // The course's lesson, its keys and how far each is from the targets.
+  // The course's lesson suggested, its keys and how far each is from the
+  // targets; a review when keys have fallen back.
   function course() {
     var p = App.prefs();
     var targets = {speed: p.courseSpeed, rate: p.courseRate};
-    var st = Course.state(Store.recentKeys(), targets);
-    App.text('courseLesson', T(st.done ? 'course.lessonDone' : 'course.lessonNow',
-                               {n: st.index + 1, of: Course.LESSONS.length, name: T(st.lesson.name)}));
+    var figures = Store.recentKeys();
+    var plan = Course.plan(figures, targets, p.courseLesson);
+    var st = Course.state(figures, targets, plan.suggested);
+    App.text('courseLesson', T(st.done ? 'course.lessonDone' : plan.review !== null ? 'course.lessonReview' : 'course.lessonNow',
+                               {n: st.index + 1, of: Course.LESSONS.length, name: T(st.lesson.name),
+                                keys: Texts.list(plan.weak), unlocked: plan.unlocked + 1}));
     App.text('courseTarget', T('course.targets', {speed: targets.speed, rate: targets.rate, runs: Keystats.RECENT_RUNS}));
     var box = App.$('courseKeys');
     box.innerHTML = '';

@@ -105,7 +105,8 @@ Screens.settings = (function () {
     if (!Config.lenValid(v.len)) { message(T('settings.badLen'), true); return false; }
     var checked = Prefs.check({sounds: v.sounds === '1', keypad: v.keypad === '1', flipTape: v.flipTape === '1', testMinutes: v.minutes,
                                targetSpeed: v.speed, targetRate: v.rate, lang: v.lang, testContent: v.content,
-                               targetLevel: v.level, courseSpeed: v.courseSpeed, courseRate: v.courseRate});
+                               targetLevel: v.level, courseSpeed: v.courseSpeed, courseRate: v.courseRate,
+                               courseLesson: App.prefs().courseLesson});
     if (checked.problems.length) {
       message(checked.problems.map(function (k) { return T(k); }).join(T('settings.problemSep')), true);
       return false;

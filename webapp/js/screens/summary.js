@@ -19,6 +19,26 @@ Screens.summary = (function () {
     return T('sum.best', {score: Number(arg.previous.score).toFixed(1), time: arg.previous.date_time});
   }
 
+  // What a run opened in the course, and why when other runs did it: the
+  // lesson after the one practised opens by its figures, any further one
+  // because the keys before it already reach the targets in other runs.
+  function courseText(arg) {
+    if (!arg.unlock) return '';
+    var u = Course.unlocks(arg.unlock.from, arg.unlock.to);
+    if (!u) return '';
+    var names = u.lessons.map(function (i) { return T('sum.lessonName', {n: i + 1, name: T(Course.LESSONS[i].name)}); });
+    var text = T(u.lessons.length === 1 ? 'sum.unlockedOne' : 'sum.unlockedMany',
+                 {lessons: Texts.list(names), keys: Texts.list(u.keys)});
+    var fromLesson = arg.kind === 'course' && arg.lesson === arg.unlock.from;
+    if (fromLesson && u.lessons.length > 1) {
+      text += T('sum.unlockedByOthers', {next: arg.unlock.from + 2,
+                                         rest: Texts.list(u.lessons.slice(1).map(function (i) { return String(i + 1); }))});
+    } else if (!fromLesson) {
+      text += T('sum.unlockedByRuns');
+    }
+    return text;
+  }
+
   function targetText(t, r) {
     return T(Prefs.passed(t, r) ? 'sum.passed' : 'sum.failed', {
       speed: r.speed.toFixed(1), speedCmp: r.speed >= t.targetSpeed ? '≥' : '<', targetSpeed: t.targetSpeed,
@@ -34,6 +54,7 @@ Screens.summary = (function () {
       App.text('sumTitle', T(arg.stored ? 'sum.title' : 'sum.titleUnsaved', {kind: App.kindName(r)}));
       App.text('sumNote', arg.note || '');
       App.text('sumBest', bestText(arg));
+      App.text('sumCourse', courseText(arg));
       App.$('sumBest').classList.toggle('new', arg.best === 'new' || arg.best === 'first');
       var target = App.$('sumTarget');
       target.textContent = arg.target ? targetText(arg.target, r) : '';
@@ -53,7 +74,7 @@ Screens.summary = (function () {
     key: function (key) {
       if (!Exam.keysOpen(endedAt, Date.now())) return;
       // An exam is sat once: Enter starts no second sitting.
-      if (key === 'Enter' && last && !last.sitting) App.go('drill', {kind: last.kind});
+      if (key === 'Enter' && last && !last.sitting) App.go('drill', {kind: last.kind, lesson: last.lesson});
     }
   };
 })();
