@@ -57,6 +57,16 @@ Started Start(WebkitProgram& program) { return StartWithWindow(program); }
 
 bool Drilling(const Screenshot& shot, const WindowGeometry& window) { return CountColour(shot, window, kBlue) > 6000; }
 
+// The course's lessons, the one suggested on the light blue of a selection.
+bool OnLessons(const Screenshot& shot, const WindowGeometry& window) {
+  return CountColour(shot, window, kSelected) > 15000;
+}
+
+// A lesson's card: no selection on it.
+bool InLesson(const Screenshot& shot, const WindowGeometry& window) {
+  return Drilling(shot, window) && CountColour(shot, window, kSelected) < 100;
+}
+
 // Menu key 0: rows of digits drawn by the per-digit errors so far. With
 // sevens the only digit missed before, sevens fill about a third of the
 // rows and every other digit still comes up; typing 1 throughout misses
@@ -171,10 +181,11 @@ TEST(PracticeModes, CourseLessonFollowsTheStoredFiguresAndStoresEveryKey) {
 
   // The lessons to choose from, Enter for the one suggested: lesson 2.
   ASSERT_TRUE(WaitForScreen(program, s.window, kKeypadSubtract,
-                            [&](const Screenshot& shot) { return !Drilling(shot, s.window) && CountColour(shot, s.window, kSelected) > 2000; }))
+                            [&](const Screenshot& shot) { return OnLessons(shot, s.window); }))
       << program.Stderr();
-  ASSERT_TRUE(WaitForScreen(program, s.window, kKeypadEnter,
-                            [&](const Screenshot& shot) { return Drilling(shot, s.window); }))
+  SaveScreenshot("course-lessons-suggested");
+  Press(s.id, kKeypadEnter);
+  ASSERT_TRUE(WaitForScreen(program, s.window, "", [&](const Screenshot& shot) { return InLesson(shot, s.window); }))
       << program.Stderr();
   SaveScreenshot("course-lesson");
   // The two rows entered show the extra key (orange) and the skipped one.
@@ -242,16 +253,19 @@ TEST(PracticeModes, CourseSaysWhatOpenedAndOffersEveryUnlockedLesson) {
   SaveScreenshot("course-unlocked-by-another-run");
 
   // The lessons: 5 is locked (it stays), 3 is open and taken.
-  ASSERT_TRUE(WaitForScreen(program, s.window, " Escape" + KeypadKeys("-"), [&](const Screenshot& shot) {
-    return !Drilling(shot, s.window) && CountColour(shot, s.window, kSelected) > 2000;
-  })) << program.Stderr();
+  const auto lessons = [&] { return WaitForScreen(program, s.window, " Escape" + KeypadKeys("-"),
+                                                  [&](const Screenshot& shot) { return OnLessons(shot, s.window); }); };
+  const auto lesson = [&](const std::string& key) {
+    Press(s.id, KeypadKeys(key));
+    return WaitForScreen(program, s.window, "", [&](const Screenshot& shot) { return InLesson(shot, s.window); });
+  };
+  ASSERT_TRUE(lessons()) << program.Stderr();
   SaveScreenshot("course-lessons");
   Press(s.id, KeypadKeys("5"));
   std::this_thread::sleep_for(std::chrono::milliseconds(400));
   SaveScreenshot("course-lesson-locked");
-  ASSERT_TRUE(WaitForScreen(program, s.window, KeypadKeys("3"),
-                            [&](const Screenshot& shot) { return Drilling(shot, s.window); }))
-      << program.Stderr();
+  EXPECT_TRUE(WaitForScreen(program, s.window, "", [&](const Screenshot& shot) { return OnLessons(shot, s.window); }));
+  ASSERT_TRUE(lesson("3")) << program.Stderr();
   // Lesson 3 typed all wrong: 1 and Enter for each of its eight rows.
   Press(s.id, KeypadKeys("1\n1\n1\n1\n1\n1\n1\n1\n"));
   ASSERT_TRUE(program.WaitForRecord(NarrowFromUtf8("键位课程 第3课"))) << program.Stderr();
@@ -259,13 +273,9 @@ TEST(PracticeModes, CourseSaysWhatOpenedAndOffersEveryUnlockedLesson) {
   // Those of 4 to 9 that came up fell below the targets: Enter takes the
   // earlier lesson that reviews them (1 or 2, as the rows fell), not lesson 3.
   const std::string lessonThree = LastRecord(program)["id"];
-  ASSERT_TRUE(WaitForScreen(program, s.window, " Escape" + KeypadKeys("-"), [&](const Screenshot& shot) {
-    return !Drilling(shot, s.window) && CountColour(shot, s.window, kSelected) > 2000;
-  })) << program.Stderr();
+  ASSERT_TRUE(lessons()) << program.Stderr();
   SaveScreenshot("course-review");
-  ASSERT_TRUE(WaitForScreen(program, s.window, KeypadKeys("\n"),
-                            [&](const Screenshot& shot) { return Drilling(shot, s.window); }))
-      << program.Stderr();
+  ASSERT_TRUE(lesson("\n")) << program.Stderr();
   Press(s.id, KeypadKeys("1\n1\n1\n1\n1\n1\n1\n1\n"));
   std::map<std::string, std::string> review;
   for (int look = 0; look < 100 && (review = LastRecord(program))["id"] == lessonThree; ++look) {
@@ -274,12 +284,8 @@ TEST(PracticeModes, CourseSaysWhatOpenedAndOffersEveryUnlockedLesson) {
   EXPECT_TRUE(review["typedesc"] == NarrowFromUtf8("键位课程 第1课") || review["typedesc"] == NarrowFromUtf8("键位课程 第2课"))
       << review["typedesc"];
   // Lesson 3 stays open all the same.
-  ASSERT_TRUE(WaitForScreen(program, s.window, " Escape" + KeypadKeys("-"), [&](const Screenshot& shot) {
-    return !Drilling(shot, s.window) && CountColour(shot, s.window, kSelected) > 2000;
-  })) << program.Stderr();
-  ASSERT_TRUE(WaitForScreen(program, s.window, KeypadKeys("3"),
-                            [&](const Screenshot& shot) { return Drilling(shot, s.window); }))
-      << program.Stderr();
+  ASSERT_TRUE(lessons()) << program.Stderr();
+  EXPECT_TRUE(lesson("3")) << program.Stderr();
 }
 
 // The settings `configs` has no column for live in the page's local
