@@ -226,8 +226,7 @@ TEST_F(HostServicesTest, SelectDirAsksForAFolderWithItsTitle) {
 // follow the language as soon as the page changes it; the patterns, keys
 // and extensions stay as they are.
 TEST_F(HostServicesTest, DialogsSpeakTheLanguageStoredNow) {
-  userDb.execCommand("CREATE TABLE settings(name TEXT PRIMARY KEY, value TEXT);"
-                     "INSERT INTO settings VALUES('lang','en');");
+  userDb.execCommand("INSERT OR REPLACE INTO settings VALUES('lang','en')");
   Call("jsSelectDir");
   Call("jsSelectFile", {u"doc"});
   Call("jsGetSaveFile", {u"csv"});

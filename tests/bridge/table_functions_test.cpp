@@ -147,7 +147,6 @@ TEST_F(TableFunctionsTest, WritesToTheSettingsAreToldToTheShell) {
   static int told;
   told = 0;
   SettingsWritten = [] { ++told; };
-  userDb.execCommand("CREATE TABLE settings(name TEXT PRIMARY KEY, value TEXT)");
   OutputCapture capture;
   const struct {
     const char* name;

@@ -367,16 +367,13 @@ TEST_P(StoredLanguageTest, ReadOpenAndFromTheFile) {
 INSTANTIATE_TEST_SUITE_P(
     Table, StoredLanguageTest,
     testing::Values(
-        LanguageCase{"NoSettingsTable", "", ""},
-        LanguageCase{"NoLanguageRow", "CREATE TABLE settings(name TEXT PRIMARY KEY, value TEXT);"
-                                      "INSERT INTO settings VALUES('sounds','1');", ""},
-        LanguageCase{"English", "CREATE TABLE settings(name TEXT PRIMARY KEY, value TEXT);"
-                                "INSERT INTO settings VALUES('lang','en');", "en"},
-        LanguageCase{"Chinese", "CREATE TABLE settings(name TEXT PRIMARY KEY, value TEXT);"
-                                "INSERT INTO settings VALUES('lang','zh');", "zh"},
-        LanguageCase{"NullValue", "CREATE TABLE settings(name TEXT PRIMARY KEY, value TEXT);"
-                                  "INSERT INTO settings VALUES('lang',NULL);", ""},
-        LanguageCase{"TableWithoutTheColumn", "CREATE TABLE settings(name TEXT PRIMARY KEY);", ""}),
+        LanguageCase{"NothingStoredYet", "", ""},
+        LanguageCase{"NoSettingsTable", "DROP TABLE settings;", ""},
+        LanguageCase{"NoLanguageRow", "INSERT INTO settings VALUES('sounds','1');", ""},
+        LanguageCase{"English", "INSERT INTO settings VALUES('lang','en');", "en"},
+        LanguageCase{"Chinese", "INSERT INTO settings VALUES('lang','zh');", "zh"},
+        LanguageCase{"NullValue", "INSERT INTO settings VALUES('lang',NULL);", ""},
+        LanguageCase{"TableWithoutTheColumn", "DROP TABLE settings; CREATE TABLE settings(name TEXT PRIMARY KEY);", ""}),
     [](const testing::TestParamInfo<LanguageCase>& param) { return param.param.label; });
 
 TEST_F(UserDatabaseTest, StoredLanguageOfNoFileCreatesNone) {
