@@ -174,5 +174,72 @@ var Charts = (function () {
     });
   }
 
-  return {bars: bars, days: days, rates: rates, run: run};
+  // Each key's learning curve, one small panel per key in keypad order on
+  // shared scales: its speed week by week as a line (keys a minute, the
+  // left scale of each panel), its error share as bars (the right scale).
+  // data: Keystats.curves' {starts, keys}.
+  var COLUMNS = 6;
+  function curves(canvas, title, data) {
+    var g = frame(canvas, title);
+    var speeds = [], rates = [];
+    data.keys.forEach(function (k) {
+      k.weeks.forEach(function (p) {
+        if (p.speed !== null) speeds.push(p.speed);
+        if (p.rate !== null) rates.push(p.rate * 100);
+      });
+    });
+    legend(g, canvas.width - 250, 18, C.bar, T('charts.keySpeed'));
+    legend(g, canvas.width - 120, 18, C.err, T('charts.keyErrors'));
+    if (!speeds.length && !rates.length) {
+      g.fillStyle = C.grey;
+      g.font = '14px "Noto Sans CJK SC", "WenQuanYi Micro Hei", sans-serif';
+      var none = T('charts.noCurves');
+      g.fillText(none, (canvas.width - g.measureText(none).width) / 2, canvas.height / 2);
+      return;
+    }
+    var speedAxis = Scale.axis(0, Math.max.apply(null, speeds.concat([10])), 2);
+    var rateAxis = Scale.axis(0, Math.max.apply(null, rates.concat([5])), 2);
+    var rows = Math.ceil(data.keys.length / COLUMNS);
+    var cellW = (canvas.width - 20) / COLUMNS, cellH = (canvas.height - 44) / rows;
+    data.keys.forEach(function (k, i) {
+      var box = {x: 10 + (i % COLUMNS) * cellW + 34, y: 30 + Math.floor(i / COLUMNS) * cellH + 18,
+                 w: cellW - 70, h: cellH - 40};
+      g.fillStyle = C.ink;
+      g.font = 'bold 15px "DejaVu Sans", sans-serif';
+      g.fillText(k.key, box.x, box.y - 5);
+      g.font = '11px sans-serif';
+      speedAxis.values.forEach(function (v) {
+        var y = yOf(box, speedAxis, v);
+        g.strokeStyle = C.grid;
+        if (v !== speedAxis.low) { g.beginPath(); g.moveTo(box.x, y); g.lineTo(box.x + box.w, y); g.stroke(); }
+        g.fillStyle = C.bar;
+        var label = Scale.label(v, speedAxis);
+        g.fillText(label, box.x - 4 - g.measureText(label).width, Math.min(y + 4, box.y + box.h));
+      });
+      rateAxis.values.forEach(function (v) {
+        g.fillStyle = C.err;
+        g.fillText(Scale.label(v, rateAxis) + '%', box.x + box.w + 4, Math.min(yOf(box, rateAxis, v) + 4, box.y + box.h));
+      });
+      g.strokeStyle = C.rule;
+      g.beginPath(); g.moveTo(box.x, box.y); g.lineTo(box.x, box.y + box.h); g.lineTo(box.x + box.w, box.y + box.h); g.stroke();
+      var step = box.w / k.weeks.length;
+      g.fillStyle = C.err;
+      k.weeks.forEach(function (p, w) {
+        if (p.rate === null) return;
+        var top = yOf(box, rateAxis, p.rate * 100);
+        g.fillRect(box.x + w * step + step * 0.3, top, step * 0.4, box.y + box.h - top);
+      });
+      polyline(g, box, k.weeks.map(function (p) { return {runs: p.speed !== null, speed: p.speed}; }), step,
+               function (p) { return p.speed; }, speedAxis, C.bar);
+      if (i >= data.keys.length - COLUMNS) {
+        g.fillStyle = C.grey;
+        g.font = '10px sans-serif';
+        g.fillText(data.starts[0].slice(5), box.x - 6, box.y + box.h + 12);
+        var lastText = data.starts[data.starts.length - 1].slice(5);
+        g.fillText(lastText, box.x + box.w - g.measureText(lastText).width + 6, box.y + box.h + 12);
+      }
+    });
+  }
+
+  return {bars: bars, days: days, rates: rates, run: run, curves: curves};
 })();

@@ -181,3 +181,64 @@ test('the recent select over the last runs the history holds, weighted by how re
   });
   assert.ok(!/[^A-Za-z0-9_ ,.()*+/'=<>#-]/.test(q.columns + q.where), 'only constants and numbers');
 });
+
+// Each key's learning curve over the last weeks: the two selects run by the
+// shell over runs of ten weeks (ids growing with their time, one week left
+// without runs), against the sums worked out here by each run's date.
+test('each key\'s speed and error share week by week', (t) => {
+  const Progress = require('../../../webapp/js/model/progress.js');
+  const RECORDS = "CREATE TABLE records(id INTEGER PRIMARY KEY AUTOINCREMENT, date_time DATETIME, category INTEGER)";
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'vorlix-curves-'));
+  t.after(() => fs.rmSync(dir, {recursive: true, force: true}));
+  const db = path.join(dir, 'curves.db');
+  const today = new Date(2026, 2, 10);  // the weeks cross the end of February
+  const two = (n) => String(n).padStart(2, '0');
+  const dayOf = (d) => `${d.getFullYear()}-${two(d.getMonth() + 1)}-${two(d.getDate())}`;
+  const rand = seeded(18);
+  const runs = [], keyRows = [];
+  for (let back = 70; back >= 0; back--) {
+    if (back >= 14 && back < 21) continue;  // a week away
+    const d = new Date(today.getFullYear(), today.getMonth(), today.getDate() - back);
+    for (let n = Math.floor(rand() * 3); n > 0; n--) {
+      const id = runs.length + 1;
+      runs.push({id, day: dayOf(d), at: `${dayOf(d)} ${two(8 + n)}:00:00`});
+      Keystats.CURVE_KEYS.concat(['+', '#1', 'rows']).forEach((key) => {
+        if (rand() < 0.2) return;
+        const count = Math.floor(rand() * 20);
+        keyRows.push({record_id: id, keyname: key, count, errnum: Math.floor(rand() * (count + 1) / 4), timed: count,
+                      totalms: count * (200 + Math.floor(rand() * 400))});
+      });
+    }
+  }
+  shell(db, `${RECORDS};\n${KEYSTATS};\nBEGIN;\n` +
+        runs.map((r) => `INSERT INTO records(id,date_time,category) VALUES (${r.id},'${r.at}',1);`).join('\n') + '\n' +
+        keyRows.map((r) => `INSERT INTO keystats(record_id,keyname,count,errnum,timed,totalms) VALUES ` +
+                           `(${r.record_id},'${r.keyname}',${r.count},${r.errnum},${r.timed},${r.totalms});`).join('\n') +
+        '\nCOMMIT;\n');
+  const store = {one: (q) => lineRow(shell(db, `.mode line\nSELECT ${q.columns} FROM ${q.table} WHERE ${q.where};`))};
+
+  const got = Keystats.curves(store, today);
+  const starts = Progress.lastWeeks(today, Keystats.WEEKS);
+  assert.deepStrictEqual(got.starts, starts);
+  assert.strictEqual(starts[Keystats.WEEKS - 1], '2026-03-04', 'the last span ends today');
+  assert.strictEqual(starts[0], '2026-01-14');
+  const weekOf = (day) => { let w = -1; starts.forEach((s, i) => { if (day >= s) w = i; }); return w; };
+  const byId = new Map(runs.map((r) => [r.id, r]));
+  Keystats.CURVE_KEYS.forEach((key, k) => {
+    assert.strictEqual(got.keys[k].key, key);
+    for (let w = 0; w < Keystats.WEEKS; w++) {
+      const sum = {count: 0, errnum: 0, timed: 0, totalms: 0};
+      keyRows.filter((r) => r.keyname === key && weekOf(byId.get(r.record_id).day) === w)
+             .forEach((r) => Object.keys(sum).forEach((c) => { sum[c] += r[c]; }));
+      const point = got.keys[k].weeks[w];
+      assert.deepStrictEqual([point.count, point.errnum, point.timed, point.totalms],
+                             [sum.count, sum.errnum, sum.timed, sum.totalms], `${key} week ${w}`);
+      assert.strictEqual(point.rate, sum.count ? sum.errnum / sum.count : null);
+    }
+  });
+  assert.ok(got.keys.every((k) => k.weeks[5].count === 0), 'the week away (14 to 20 days back) is empty');
+  const q = Keystats.curvesSelect(Keystats.CURVE_KEYS.map(() => null).slice(0, 3));
+  assert.strictEqual(q.where, '0', 'no run in the weeks: nothing summed');
+  assert.deepStrictEqual(Keystats.curves({one: () => ({})}, today).keys[0].weeks[0],
+                         {count: 0, errnum: 0, timed: 0, totalms: 0, rate: null, speed: null});
+});

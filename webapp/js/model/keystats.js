@@ -10,9 +10,9 @@
 // entered (count) and those with an error (errnum). Every where and order text
 // is made here from constants and numbers.
 (function (root, factory) {
-  if (typeof module === 'object' && module.exports) module.exports = factory(require('./keypad.js'));
-  else root.Keystats = factory(root.Keypad);
-})(this, function (Keypad) {
+  if (typeof module === 'object' && module.exports) module.exports = factory(require('./keypad.js'), require('./progress.js'));
+  else root.Keystats = factory(root.Keypad, root.Progress);
+})(this, function (Keypad, Progress) {
   'use strict';
 
   var TABLE = 'keystats';
@@ -222,8 +222,69 @@
     return out;
   }
 
+  // Each key's learning curve: its speed and error share in each of the
+  // last WEEKS spans of seven days. Runs are told apart by their ids, which
+  // grow with their time: one select finds the first run of each span, one
+  // aggregate select sums each key's rows between those ids.
+  var WEEKS = 8;
+  var CURVE_KEYS = KEY_NAMES.filter(function (k) { return /^[0-9.]$/.test(k) || k === 'Enter'; });
+
+  function weekStartsSelect(starts) {
+    return {table: 'records', columns: starts.map(function (d, i) {
+      return "min(CASE WHEN date_time>='" + d + "' THEN id END) AS w" + i;
+    }).join(','), where: Progress.indexed("date_time>='" + starts[0] + "'")};
+  }
+
+  // firstIds: the first run id of each span (null where none is on or after it).
+  function curvesSelect(firstIds) {
+    var ids = firstIds.map(function (x) { var n = parseInt(x, 10); return isFinite(n) ? n : null; });
+    var items = [];
+    CURVE_KEYS.forEach(function (key, k) {
+      ids.forEach(function (lo, w) {
+        var hi = null;
+        for (var j = w + 1; j < ids.length && hi === null; j++) hi = ids[j];
+        var span = lo === null ? '0' : 'record_id>=' + lo + (hi === null ? '' : ' AND record_id<' + hi);
+        var on = "CASE WHEN keyname='" + key + "' AND " + span + ' THEN ';
+        CURVE_SUMS.forEach(function (c) { items.push('sum(' + on + c.column + ' END) AS ' + c.as + k + '_' + w); });
+      });
+    });
+    var first = ids.filter(function (x) { return x !== null; })[0];
+    return {table: TABLE, columns: items.join(','), where: first === undefined ? '0' : 'record_id>=' + first + ' AND ' + HELD};
+  }
+  var CURVE_SUMS = [{column: 'count', as: 'c'}, {column: 'errnum', as: 'e'}, {column: 'timed', as: 'n'},
+                    {column: 'totalms', as: 'm'}];
+
+  // The aggregate row back as [{key, weeks: [{count, errnum, timed, totalms,
+  // rate (0..1, null without keystrokes), speed (keys a minute, null without
+  // timed ones)}]}].
+  function readCurves(row, weeks) {
+    return CURVE_KEYS.map(function (key, k) {
+      var points = [];
+      for (var w = 0; w < weeks; w++) {
+        var f = {};
+        CURVE_SUMS.forEach(function (c) { f[c.column] = num(row && row[c.as + k + '_' + w]); });
+        f.rate = keyRate(f);
+        f.speed = keySpeed(f);
+        points.push(f);
+      }
+      return {key: key, weeks: points};
+    });
+  }
+
+  // The curves of the WEEKS spans up to `today`, the selects run by
+  // `store` (js/store.js's one()): {starts (each span's first day), keys
+  // (readCurves')}.
+  function curves(store, today) {
+    var starts = Progress.lastWeeks(today, WEEKS);
+    var first = store.one(weekStartsSelect(starts));
+    var ids = starts.map(function (d, i) { return first ? first['w' + i] : null; });
+    var any = ids.some(function (x) { return x !== null && x !== undefined && x !== ''; });
+    return {starts: starts, keys: readCurves(any ? store.one(curvesSelect(ids)) : {}, WEEKS)};
+  }
+
   return {TABLE: TABLE, PARTS: PARTS, KEY_NAMES: KEY_NAMES, RECENT_RUNS: RECENT_RUNS, ofRun: ofRun, rows: rows,
           read: read, runSelect: runSelect, summary: summary, consistency: consistency, STEADY_CHARS: STEADY_CHARS, pairs: pairs,
           keyRate: keyRate, keySpeed: keySpeed, windowSelect: windowSelect, recentSelect: recentSelect, readRecent: readRecent,
-          children: children};
+          children: children, WEEKS: WEEKS, CURVE_KEYS: CURVE_KEYS, weekStartsSelect: weekStartsSelect,
+          curvesSelect: curvesSelect, readCurves: readCurves, curves: curves};
 });

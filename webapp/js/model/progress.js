@@ -30,6 +30,16 @@
     return days;
   }
 
+  // The first days of the last `count` spans of seven days up to `today`
+  // (the last span ends today), oldest first, as SQLite's date text.
+  function lastWeeks(today, count) {
+    var starts = [];
+    for (var i = count - 1; i >= 0; i--) {
+      starts.push(dayText(new Date(today.getFullYear(), today.getMonth(), today.getDate() - 7 * i - 6)));
+    }
+    return starts;
+  }
+
   // One aggregate select over the days at once (one pass over `records`,
   // however many rows): per day its runs, best and average speed, and the
   // keystrokes and errors behind its accuracy; `only` narrows it to one
@@ -127,6 +137,6 @@
   }
 
   return {DAYS: DAYS, TABLE: TABLE, indexed: indexed, runSelect: runSelect, countSelect: countSelect, todaySelect: todaySelect, daysPractisedSelect: daysPractisedSelect,
-          lastSelect: lastSelect, readToday: readToday, streak: streak, lastDays: lastDays, daysSelect: daysSelect, readDays: readDays, bestSelect: bestSelect,
+          lastSelect: lastSelect, readToday: readToday, streak: streak, lastDays: lastDays, lastWeeks: lastWeeks, daysSelect: daysSelect, readDays: readDays, bestSelect: bestSelect,
           verdict: verdict, pageSelect: pageSelect, runWhere: runWhere};
 });

@@ -1,8 +1,10 @@
-// How often each digit was mistyped, over every run of every kind.
+// How often each digit was mistyped, over every run of every kind, and
+// each key's learning curve over the last weeks.
 var Screens = window.Screens || (window.Screens = {});
 Screens.errors = {
   show: function () {
     'use strict';
+    Charts.curves(App.$('curveChart'), T('errors.curves', {weeks: Keystats.WEEKS}), Keystats.curves(Store, new Date()));
     var counts = Host.numErrCount();
     var labels = [], values = [];
     for (var d = 0; d < 10; d++) { labels.push(String(d)); values.push(Number(counts['n' + d]) || 0); }
