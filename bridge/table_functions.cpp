@@ -30,11 +30,25 @@ bool ParseRow(const std::string& text, Json::Value& row) {
 
 // A write to the page's settings may have changed the interface's
 // language, which the host's own texts follow.
+bool IsSettings(std::string table) {
+  for (char& c : table) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  return table == "settings";
+}
+
 bool Written(const std::string& table, bool done) {
-  std::string name = table;
-  for (char& c : name) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-  if (done && name == "settings" && SettingsWritten) SettingsWritten();
+  if (done && IsSettings(table) && SettingsWritten) SettingsWritten();
   return done;
+}
+
+// The same for a batch: any of its steps on the settings.
+bool TouchesSettings(const Json::Value& steps) {
+  if (!steps.isArray()) return false;
+  for (const Json::Value& step : steps) {
+    for (const char* op : {"insert", "delete"}) {
+      if (step.isObject() && step[op].isString() && IsSettings(step[op].asString())) return true;
+    }
+  }
+  return false;
 }
 
 }  // namespace
@@ -102,7 +116,10 @@ jsValue jsTableBatch(jsExecState es) {
   const std::string text = ScriptArgText(es, 0);
   Json::Value steps;
   if (!ParseRow(text, steps)) return Wke().jsInt(-1);
-  return Wke().jsInt(TableBatch(std::move(steps)));
+  const bool settings = TouchesSettings(steps);
+  const int result = TableBatch(std::move(steps));
+  Written(settings ? "settings" : "", result >= 0);
+  return Wke().jsInt(result);
 }
 
 }  // namespace vorlix

@@ -147,6 +147,7 @@ TEST_F(TableFunctionsTest, WritesToTheSettingsAreToldToTheShell) {
   static int told;
   told = 0;
   SettingsWritten = [] { ++told; };
+  using ScriptValueKind = decltype(Int(0).kind);
   OutputCapture capture;
   const struct {
     const char* name;
@@ -160,11 +161,17 @@ TEST_F(TableFunctionsTest, WritesToTheSettingsAreToldToTheShell) {
       {"jsTableInsert", {u"records", u"{\"category\":1}"}, true, 3},
       {"jsTableInsert", {u"settings", u"{\"nosuch\":1}"}, false, 3},
       {"jsTableQuery", {u"settings", u"*"}, true, 3},
+      {"jsTableBatch", {u"[{\"delete\":\"settings\",\"match\":{\"name\":\"lang\"}},"
+                        u"{\"insert\":\"settings\",\"row\":{\"name\":\"lang\",\"value\":\"en\"}}]"}, true, 4},
+      {"jsTableBatch", {u"[{\"insert\":\"records\",\"row\":{\"category\":1}}]"}, true, 4},
+      {"jsTableBatch", {u"[{\"insert\":\"settings\",\"row\":{\"nosuch\":1}}]"}, false, 4},
   };
   int at = 0;
   for (const auto& call : kCalls) {
     const auto result = Call(call.name, call.args);
-    if (std::string(call.name) != "jsTableQuery") {
+    if (std::string(call.name) == "jsTableBatch") {
+      EXPECT_EQ(result.kind == ScriptValueKind::Number && result.number >= 0, call.result) << at;
+    } else if (std::string(call.name) != "jsTableQuery") {
       EXPECT_EQ(result, Bool(call.result)) << at;
     }
     EXPECT_EQ(told, call.told) << at++;

@@ -490,7 +490,7 @@ TEST(ExamScreens, EveryScreenInEveryThemeAndBothLanguages) {
       shot(at + "flip-result", Keys("\n"));
       shot(at + "history", " Escape" + Keys("4"));
       shot(at + "record", Keys("\n"));
-      shot(at + "errors", " Escape" + Keys("5"));
+      shot(at + "errors", " Escape Escape" + Keys("5"));
       shot(at + "about", " Escape" + Keys("8"));
       Press(s.id, " Escape" + Keys("7"));
       for (int look = 0; look < 50 && !program.EscapeWindows("保存文件"); ++look) {

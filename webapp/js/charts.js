@@ -58,13 +58,13 @@ var Charts = (function () {
     });
   }
 
-  // Counts as bars, each with its value above it; the axis leaves room for
-  // the tallest bar's value under the title.
+  // Counts as bars, each with its value above it; the box starts low enough
+  // for the tallest bar's value to stand under the title.
   function bars(canvas, title, labels, values, colour) {
     var g = frame(canvas, title);
-    var box = {x: 44, y: 30, w: canvas.width - 60, h: canvas.height - 60};
+    var box = {x: 44, y: 42, w: canvas.width - 60, h: canvas.height - 72};
     var max = Math.max.apply(null, values.concat([1]));
-    var ax = Scale.axis(0, max * 1.12, 4, true);
+    var ax = Scale.axis(0, max, 4, true);
     axes(g, box, ax);
     var step = box.w / labels.length;
     for (var i = 0; i < labels.length; i++) {
