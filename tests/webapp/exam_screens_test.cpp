@@ -546,7 +546,7 @@ void Sit(const fs::path& exam, const std::string& number, const std::vector<Ques
   const Started s = Start(student);
   ASSERT_NE(s.id, 0u) << student.Stderr();
   ToScreen(student, s, Keys("."));
-  ASSERT_TRUE(AnswerDialog(student, s.id, kKeypad.at('2'), "请选择文件", "ctrl+l", exam.string())) << student.Stderr();
+  ASSERT_TRUE(AnswerDialog(student, s.id, Keys("2"), "请选择文件", "ctrl+l", exam.string())) << student.Stderr();
   Press(s.id, Keys(number));
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   SaveScreenshot("class-exam-sit-" + number);
@@ -579,7 +579,7 @@ TEST(ClassExam, MadeSatByTwoStudentsAndRankedFromTheirFiles) {
     const Started t = Start(teacher);
     ASSERT_NE(t.id, 0u) << teacher.Stderr();
     ToScreen(teacher, t, Keys(".1") + Keys("2027"));
-    ASSERT_TRUE(AnswerDialog(teacher, t.id, kKeypad.at('\n'), "保存文件", "", exam.string())) << teacher.Stderr();
+    ASSERT_TRUE(AnswerDialog(teacher, t.id, Keys("\n"), "保存文件", "", exam.string())) << teacher.Stderr();
     for (int look = 0; look < 300 && !fs::exists(exam); ++look) TakeScreenshot(teacher.path());
     SaveScreenshot("class-exam-made");
     ASSERT_TRUE(WebkitProgram::RequestClose(t.id));
@@ -618,7 +618,7 @@ TEST(ClassExam, MadeSatByTwoStudentsAndRankedFromTheirFiles) {
   const Started t = Start(teacher);
   ASSERT_NE(t.id, 0u) << teacher.Stderr();
   ToScreen(teacher, t, Keys("."));
-  ASSERT_TRUE(AnswerDialog(teacher, t.id, kKeypad.at('3'), "请选择文件", "ctrl+l", exam.string())) << teacher.Stderr();
+  ASSERT_TRUE(AnswerDialog(teacher, t.id, Keys("3"), "请选择文件", "ctrl+l", exam.string())) << teacher.Stderr();
   std::size_t flaggedBefore = 0;
   ASSERT_TRUE(WaitForScreen(teacher, t.window, "", [&](const Screenshot& shot) {
     flaggedBefore = CountColour(shot, t.window, kVoucherFrame);
@@ -632,7 +632,7 @@ TEST(ClassExam, MadeSatByTwoStudentsAndRankedFromTheirFiles) {
   ASSERT_NE(at, std::string::npos) << edited;
   edited.replace(at, 10, "\"right\": 9");
   WriteFileBytes((shared.path() / "2027-101-edited.vxresult").string(), edited);
-  ASSERT_TRUE(AnswerDialog(teacher, t.id, kKeypad.at('1'), "选择文件夹", "ctrl+l", shared.path().string() + "/"))
+  ASSERT_TRUE(AnswerDialog(teacher, t.id, Keys("1"), "选择文件夹", "ctrl+l", shared.path().string() + "/"))
       << teacher.Stderr();
   EXPECT_TRUE(WaitForScreen(teacher, t.window, "", [&](const Screenshot& shot) {
     return CountColour(shot, t.window, kVoucherFrame) > flaggedBefore + 80;  // the line set apart, its red bar
@@ -640,7 +640,7 @@ TEST(ClassExam, MadeSatByTwoStudentsAndRankedFromTheirFiles) {
   SaveScreenshot("class-exam-ranking-edited");
 
   const fs::path csv = shared.path() / "ranking.csv";
-  ASSERT_TRUE(AnswerDialog(teacher, t.id, kKeypad.at('3'), "保存文件", "", csv.string())) << teacher.Stderr();
+  ASSERT_TRUE(AnswerDialog(teacher, t.id, Keys("3"), "保存文件", "", csv.string())) << teacher.Stderr();
   for (int look = 0; look < 300 && !fs::exists(csv); ++look) TakeScreenshot(teacher.path());
   const std::string table = ReadFileBytes(csv.string());
   const std::vector<std::string> lines = [&] {
@@ -682,7 +682,7 @@ TEST(ClassExam, TimedTestSatFromItsFileHasTheSeededRows) {
   const Started s = Start(student);
   ASSERT_NE(s.id, 0u) << student.Stderr();
   ToScreen(student, s, Keys("."));
-  ASSERT_TRUE(AnswerDialog(student, s.id, kKeypad.at('2'), "请选择文件", "ctrl+l", exam.string())) << student.Stderr();
+  ASSERT_TRUE(AnswerDialog(student, s.id, Keys("2"), "请选择文件", "ctrl+l", exam.string())) << student.Stderr();
   Press(s.id, Keys("7\n"));
   ASSERT_TRUE(WaitForScreen(student, s.window, "", [&](const Screenshot& shot) {
     return CountColour(shot, s.window, kLightAccent) > 6000;  // the drill's card
