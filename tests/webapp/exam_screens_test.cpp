@@ -372,7 +372,8 @@ const std::string kNextLanguage = " 85" + Keys("+++++") + " 85 104 Escape";
 // The language chosen in the settings is kept in the engine's local storage
 // beside the program: after a restart the header is the English one still.
 // The language is kept in userdata.db: it comes along when the file alone
-// goes to another program folder, with no engine data beside it.
+// goes to another program folder, with no engine data beside it. The host's
+// window title follows it, at once and at the next start.
 TEST(ExamScreens, EnglishIsChosenAndKeptAfterARestart) {
   WebappProgram program;
   Started s = Start(program);
@@ -390,6 +391,14 @@ TEST(ExamScreens, EnglishIsChosenAndKeptAfterARestart) {
     return OnMenu(shot, s.window) && english != chinese;
   })) << program.Stderr();
   SaveScreenshot("language-en");
+  // The host's window title follows the page's language at once.
+  std::string title;
+  for (int look = 0; look < 100 && title != kWebappTitleEnglish; ++look) {
+    title = RunCommand("xdotool getwindowname " + std::to_string(s.id));
+    if (!title.empty() && title.back() == '\n') title.pop_back();
+    if (title != kWebappTitleEnglish) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_EQ(title, kWebappTitleEnglish);
   ASSERT_TRUE(WebkitProgram::RequestClose(s.id));
   ASSERT_EQ(program.WaitForExit(), 0) << program.Stderr();
   bool ok = false;
@@ -399,7 +408,8 @@ TEST(ExamScreens, EnglishIsChosenAndKeptAfterARestart) {
   WebappProgram again;
   std::filesystem::copy_file(program.path("userdata.db"), again.path("userdata.db"));
   ASSERT_FALSE(std::filesystem::exists(again.path("webview-data")));
-  s = Start(again);
+  // Started in English: its window has the English title from the start.
+  s = StartWithWindow(again, kWebappTitleEnglish);
   ASSERT_NE(s.id, 0u) << again.Stderr();
   std::vector<std::uint32_t> restarted;
   EXPECT_TRUE(WaitForScreen(again, s.window, "", [&](const Screenshot& shot) {

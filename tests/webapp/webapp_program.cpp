@@ -15,6 +15,7 @@ namespace vorlix::test {
 namespace fs = std::filesystem;
 
 const char kWebappTitle[] = "沃利克斯数字键练习工具";
+const char kWebappTitleEnglish[] = "Vorlix Numeric Keypad Trainer";
 
 WebappProgram::WebappProgram() : WebkitProgram(std::map<std::string, std::string>{{"tools.html", "placeholder"}}) {
   fs::copy_file(VORLIX_WEBAPP_PACKAGE, path("source.dll"), fs::copy_options::overwrite_existing);
@@ -67,10 +68,10 @@ bool WaitForKeyRows(const WebkitProgram& program, const std::string& recordId) {
   return false;
 }
 
-Started StartWithWindow(WebkitProgram& program) {
+Started StartWithWindow(WebkitProgram& program, const char* title) {
   Started s;
   program.Start();
-  s.id = program.WaitForWindow(kWebappTitle);
+  s.id = program.WaitForWindow(title);
   if (s.id != 0) s.window = program.Geometry(s.id);
   if (!WebkitProgram::NumLockOn()) RunCommand("xdotool key Num_Lock");
   return s;

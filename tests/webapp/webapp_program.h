@@ -13,6 +13,8 @@
 namespace vorlix::test {
 
 extern const char kWebappTitle[];
+// The same in English, when the page's language is.
+extern const char kWebappTitleEnglish[];
 
 // A program folder holding the application as the build packed it, not a
 // test page.
@@ -46,7 +48,7 @@ struct Started {
   unsigned long id = 0;
   WindowGeometry window;
 };
-Started StartWithWindow(WebkitProgram& program);
+Started StartWithWindow(WebkitProgram& program, const char* title = kWebappTitle);
 
 // Keys pressed in the window with xdotool (names or key codes).
 void PressKeys(unsigned long window, const std::string& keys);
