@@ -369,6 +369,29 @@ std::vector<std::uint32_t> Header(const Screenshot& shot, const WindowGeometry& 
 // one, Enter saves, Escape goes back to the menu.
 const std::string kNextLanguage = " 85" + Keys("+++++") + " 85 104 Escape";
 
+// The theme in hand shows while it is chosen, before it is saved; leaving
+// the settings without saving puts the saved one back.
+TEST(ExamScreens, ThemeShowsWhileChosenAndGoesBackUnsaved) {
+  constexpr std::uint32_t kDarkPage = 0x1e2430;  // the dark theme's page
+  WebappProgram program;
+  const Started s = Start(program);
+  ASSERT_NE(s.id, 0u) << program.Stderr();
+  ASSERT_TRUE(WaitForScreen(program, s.window, "", [&](const Screenshot& shot) { return OnMenu(shot, s.window); }));
+  // Settings, "+" three times to the theme, 6 for the next one: dark.
+  Press(s.id, Keys("6+++") + " 85");
+  EXPECT_TRUE(WaitForScreen(program, s.window, "", [&](const Screenshot& shot) {
+    return CountColour(shot, s.window, kDarkPage) > 100000;
+  })) << program.Stderr();
+  SaveScreenshot("theme-preview");
+  bool ok = false;
+  EXPECT_EQ(RunSql(program, "SELECT backgroud FROM configs;", &ok), "0\n") << "nothing saved yet";
+  // Esc asks about the change, Esc again leaves without it: light again.
+  Press(s.id, " Escape Escape");
+  EXPECT_TRUE(WaitForScreen(program, s.window, "", [&](const Screenshot& shot) {
+    return OnMenu(shot, s.window) && CountColour(shot, s.window, kDarkPage) == 0;
+  })) << program.Stderr();
+}
+
 // The language chosen in the settings is kept in the engine's local storage
 // beside the program: after a restart the header is the English one still.
 // The language is kept in userdata.db: it comes along when the file alone
