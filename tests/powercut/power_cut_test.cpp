@@ -190,6 +190,33 @@ std::string JsonText(const Json::Value& value) {
   return Json::writeString(compact, value);
 }
 
+// One run's save: its record (row `r<row>`, `children` in bknum) and its
+// key rows, or its questions, taking its id.
+Json::Value RunSave(int row, int children, bool questions) {
+  Json::Value steps(Json::arrayValue);
+  Json::Value record;
+  record["insert"] = "records";
+  record["row"]["errstr"] = "r" + std::to_string(row);
+  record["row"]["totalnum"] = 0;
+  record["row"]["bknum"] = children;
+  record["row"]["typedesc"] = "powercut";
+  steps.append(record);
+  for (int c = 0; c < children; ++c) {
+    Json::Value child;
+    child["insert"] = questions ? "questions" : "keystats";
+    child["parent"] = "record_id";
+    if (questions) {
+      child["row"]["num"] = c + 1;
+      child["row"]["answer"] = "12.50";
+    } else {
+      child["row"]["keyname"] = "#" + std::to_string(c + 1);
+      child["row"]["count"] = c;
+    }
+    steps.append(child);
+  }
+  return steps;
+}
+
 Workload MakeRunWorkload(std::size_t runs, std::uint32_t seed) {
   Workload work;
   std::mt19937 random(seed);
@@ -212,29 +239,7 @@ Workload MakeRunWorkload(std::size_t runs, std::uint32_t seed) {
       continue;
     }
     const int row = saved++;
-    const int children = 1 + static_cast<int>(random() % 22);
-    const bool questions = row % 3 == 2;
-    Json::Value steps(Json::arrayValue);
-    Json::Value record;
-    record["insert"] = "records";
-    record["row"]["errstr"] = "r" + std::to_string(row);
-    record["row"]["totalnum"] = 0;
-    record["row"]["bknum"] = children;
-    record["row"]["typedesc"] = "powercut";
-    steps.append(record);
-    for (int c = 0; c < children; ++c) {
-      Json::Value child;
-      child["insert"] = questions ? "questions" : "keystats";
-      child["parent"] = "record_id";
-      if (questions) {
-        child["row"]["num"] = c + 1;
-        child["row"]["answer"] = "12.50";
-      } else {
-        child["row"]["keyname"] = "#" + std::to_string(c + 1);
-        child["row"]["count"] = c;
-      }
-      steps.append(child);
-    }
+    const Json::Value steps = RunSave(row, 1 + static_cast<int>(random() % 22), row % 3 == 2);
     live.push_back(row);
     work.steps.append(Call("jsTableBatch", {JsonText(steps)}));
     work.changes.push_back({row, 0});
@@ -568,6 +573,32 @@ TEST(PowerCut, ExportIsAWholeExportAtEveryCut) {
 
 // ---- Kills -----------------------------------------------------------------
 
+// Starts the steps, kills the program after `wait` ms and reads the file it
+// left; the calls it answered before, by `ok`, marked in `acknowledged`
+// from `first` on.
+DatabaseSeen KilledRun(ProgramFolder& folder, const Json::Value& steps, const std::string& tag, int wait,
+                       const std::function<bool(const Json::Value&)>& ok, std::vector<bool>& acknowledged,
+                       std::size_t first, Figures& figures) {
+  const int pid = folder.Start(steps, Json::Value(), tag);
+  std::this_thread::sleep_for(std::chrono::milliseconds(wait));
+  kill(pid, SIGKILL);
+  const ProgramRun run = folder.Wait(pid, tag, 60);
+  std::size_t answered = 0;
+  for (const Json::Value& event : run.Events("call")) {
+    if (ok(event["result"]["value"])) acknowledged[first + answered] = true;
+    ++answered;
+  }
+  figures.acknowledged += answered;
+  ++figures.cuts;
+  ++figures.states;
+  Files files;
+  for (const char* suffix : {"", "-journal"}) {
+    if (fs::exists(folder.dbPath() + suffix)) files[folder.dbPath() + suffix] = ReadFileBytes(folder.dbPath() + suffix);
+  }
+  TempDir scratch;
+  return ReadDatabase(files, folder.dbPath(), scratch.file("db"));
+}
+
 // A kill keeps the kernel's page cache: whatever a commit wrote is there.
 // The program is killed at random points of a run that inserts as fast as
 // it can, the first kill inside the first start; every insert the probe
@@ -588,29 +619,12 @@ TEST(Kills, ProbeEngineKilledAtRandomPointsKeepsEveryAcknowledgedRow) {
                                                          "\",\"totalnum\":0,\"typedesc\":\"powercut\"}"}));
       all.changes.push_back({row, 0});
     }
-    const std::string tag = "kill" + std::to_string(k);
-    const int pid = folder.Start(steps, Json::Value(), tag);
     // The first kill lands inside the first start.
     const int wait = k == 0 ? 30 + static_cast<int>(random() % 50) : 300 + static_cast<int>(random() % 1500);
-    std::this_thread::sleep_for(std::chrono::milliseconds(wait));
-    kill(pid, SIGKILL);
-    const ProgramRun run = folder.Wait(pid, tag, 60);
     acknowledged.resize(all.changes.size(), false);
-    std::size_t answered = 0;
-    for (const Json::Value& event : run.Events("call")) {
-      if (event["result"]["value"].asBool()) acknowledged[first + answered] = true;
-      ++answered;
-    }
-    figures.acknowledged += answered;
-    ++figures.cuts;
-    ++figures.states;
-    Files files;
-    for (const char* suffix : {"", "-journal"}) {
-      if (fs::exists(folder.dbPath() + suffix))
-        files[folder.dbPath() + suffix] = ReadFileBytes(folder.dbPath() + suffix);
-    }
-    TempDir scratch;
-    const DatabaseSeen seen = ReadDatabase(files, folder.dbPath(), scratch.file("db"));
+    const DatabaseSeen seen =
+        KilledRun(folder, steps, "kill" + std::to_string(k), wait, [](const Json::Value& v) { return v.asBool(); },
+                  acknowledged, first, figures);
     if (!seen.fault.empty()) {
       ++figures.damaged;
       ADD_FAILURE() << "kill " << k << ": " << seen.fault;
@@ -626,6 +640,46 @@ TEST(Kills, ProbeEngineKilledAtRandomPointsKeepsEveryAcknowledgedRow) {
     }
     figures.lost += count;
     EXPECT_EQ(count, 0u) << "kill " << k << " after " << wait << " ms lost " << lost;
+  }
+  figures.Report();
+}
+
+// Killed while runs are saved with their rows (a batch each, key rows or
+// questions in turn): after each kill every run is whole or not there, and
+// every run answered with its id is there.
+TEST(Kills, ProbeEngineKilledDuringRunSavesLeavesEveryRunWholeOrAbsent) {
+  const int kills = static_cast<int>(std::max<std::size_t>(6, powercut::CutsWanted(0) / 250));
+  ProgramFolder folder;
+  std::mt19937 random(29);
+  Figures figures{"kills during run saves, probe engine"};
+  std::vector<bool> acknowledged;
+  int saved = 0;
+  for (int k = 0; k < kills; ++k) {
+    Json::Value steps(Json::arrayValue);
+    const int first = saved;
+    for (int i = 0; i < 600; ++i, ++saved) {
+      const Json::Value batch = RunSave(saved, 1 + static_cast<int>(random() % 22), saved % 3 == 2);
+      steps.append(Call("jsTableBatch", {JsonText(batch)}));
+    }
+    const int wait = k == 0 ? 30 + static_cast<int>(random() % 50) : 300 + static_cast<int>(random() % 1500);
+    acknowledged.resize(static_cast<std::size_t>(saved), false);
+    const DatabaseSeen seen =
+        KilledRun(folder, steps, "runkill" + std::to_string(k), wait,
+                  [](const Json::Value& v) { return v.isInt() && v.asInt() > 0; }, acknowledged,
+                  static_cast<std::size_t>(first), figures);
+    if (!seen.fault.empty()) {
+      ++figures.damaged;
+      ADD_FAILURE() << "kill " << k << ": " << seen.fault;
+      continue;
+    }
+    figures.half += seen.half;
+    EXPECT_EQ(seen.half, 0u) << "kill " << k << " after " << wait << " ms";
+    std::size_t lost = 0;
+    for (std::size_t i = 0; i < acknowledged.size(); ++i) {
+      if (acknowledged[i] && !seen.versions.count(static_cast<int>(i))) ++lost;
+    }
+    figures.lost += lost;
+    EXPECT_EQ(lost, 0u) << "kill " << k << " after " << wait << " ms";
   }
   figures.Report();
 }

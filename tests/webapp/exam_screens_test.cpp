@@ -409,9 +409,12 @@ TEST(ExamScreens, EnglishIsChosenAndKeptAfterARestart) {
   SaveScreenshot("language-zh");
   ASSERT_TRUE(WaitForScreen(program, s.window, "", [&](const Screenshot& shot) { return OnMenu(shot, s.window); }));
   Press(s.id, kNextLanguage);
+  // The same header twice in a row: the new language drawn whole.
   ASSERT_TRUE(WaitForScreen(program, s.window, "", [&](const Screenshot& shot) {
-    english = Header(shot, s.window);
-    return OnMenu(shot, s.window) && english != chinese;
+    const std::vector<std::uint32_t> seen = Header(shot, s.window);
+    const bool settled = OnMenu(shot, s.window) && seen != chinese && seen == english;
+    english = seen;
+    return settled;
   })) << program.Stderr();
   SaveScreenshot("language-en");
   // The host's window title follows the page's language at once.

@@ -189,7 +189,7 @@ var App = (function () {
 
   // The local time to the second for file names (YYYYMMDD-HHMMSS), and as
   // people read it (YYYY-MM-DD HH:MM:SS).
-  function two(n) { return (n < 10 ? '0' : '') + n; }
+  var two = Format.two;
   function stamp(d) {
     return d.getFullYear() + two(d.getMonth() + 1) + two(d.getDate()) + '-' + two(d.getHours()) + two(d.getMinutes()) +
            two(d.getSeconds());

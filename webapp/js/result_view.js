@@ -26,8 +26,8 @@ var ResultView = (function () {
     var steady = Keystats.consistency(stats);
     var table = el('table', 'kph');
     [[T('result.gross'), f.grossKph, TEXT.grossNote(f)], [T('result.net'), f.netKph, TEXT.netNote(f)],
-     [T('result.keyRate'), f.keyRate.toFixed(2) + '%', T('result.keyNote')],
-     [T('result.entryRate'), f.entryRate.toFixed(2) + '%', TEXT.entryNote(stats)],
+     [T('result.keyRate'), Format.rate(f.keyRate), T('result.keyNote')],
+     [T('result.entryRate'), Format.rate(f.entryRate), TEXT.entryNote(stats)],
      [T('result.steady'), steady ? steady.value.toFixed(1) + '%' : '—',
       steady ? T('result.steadyNote', {cv: steady.cv.toFixed(1)}) : T('result.steadyShort', {n: Keystats.STEADY_CHARS})]]
       .forEach(function (r) {

@@ -108,11 +108,13 @@
 
   // What an older edition kept in local storage goes into the table once,
   // the names the table already holds left as they are; then the mark.
+  // With nothing to move the file is not written at all.
   function moveStorageOnce(stored) {
     if (stored.some(function (r) { return r.name === MOVED; })) return;
     var old = storage ? Prefs.stored(storage) : {};
     stored.forEach(function (r) { delete old[r.name]; });
     var list = Prefs.toRows(old);
+    if (!list.length) return;
     list.push({name: MOVED, value: 'true'});
     host.batch(settingSteps(list));
   }

@@ -235,6 +235,14 @@ test('settings: local storage moved in once, then the table alone', (t) => {
                          {...Prefs.DEFAULTS, lang: 'zh', testMinutes: 5});
 });
 
+test('settings: nothing in local storage, nothing written at the start', () => {
+  for (const storage of [null, oldStorage({}), {getItem: () => null}]) {
+    const host = fakeHost({query: [{name: 'lang', value: 'en'}], batch: 0});
+    assert.strictEqual(makeStore(host, storage).prefs().lang, 'en');
+    assert.deepStrictEqual(host.calls.filter((c) => c[0] === 'batch'), []);
+  }
+});
+
 test('settings refused by the host: false, and they stay what they were', () => {
   const host = fakeHost({query: [{name: 'storageMoved', value: 'true'}, {name: 'lang', value: 'en'}], batch: -1,
                          config: {diy_len: 30}, saveConfig: true, normalised: null});
@@ -247,4 +255,20 @@ test('settings refused by the host: false, and they stay what they were', () => 
   assert.strictEqual(store.saveConfig({len: '20', nums: '', piao: 'x', bg: '0', img: ''}), true);
   assert.deepStrictEqual(host.calls.filter((c) => c[0] === 'saveConfig').map((c) => c[1]),
                          [Config.toRow({len: '20', nums: '', piao: 'x', bg: '0', img: ''})]);
+});
+
+// The data layer is the only way to the tables: no other file calls the
+// host's table functions, and no screen names a table or holds SQL.
+test('only the data layer reaches the tables', () => {
+  const WEBAPP = path.join(__dirname, '../../../webapp/js');
+  const files = [...fs.readdirSync(WEBAPP).filter((f) => f.endsWith('.js')),
+                 ...fs.readdirSync(path.join(WEBAPP, 'screens')).map((f) => `screens/${f}`)];
+  const found = [];
+  for (const f of files.filter((name) => name !== 'store.js' && name !== 'host.js')) {
+    const text = fs.readFileSync(path.join(WEBAPP, f), 'utf8');
+    for (const m of text.matchAll(/\bHost\.(query|getOne|count|batch|config|saveConfig)\b|jsTable\w+|(?<!go\()'(records|keystats|questions|settings|configs)'|\b(SELECT|WHERE|DELETE|INSERT)\b/g)) {
+      found.push(`${f}: ${m[0]}`);
+    }
+  }
+  assert.deepStrictEqual(found, []);
 });

@@ -58,6 +58,7 @@ test('the two catalogues hold the same keys with the same places', () => {
 // text that no catalogue holds. Stored values live in the model, not here.
 test('no interface text outside the catalogues', () => {
   const files = ['tools.html', 'js/app.js', 'js/charts.js', 'js/keypad_view.js', 'js/form_view.js', 'js/result_view.js',
+                 'js/answers_view.js', 'js/store.js',
                  ...fs.readdirSync(path.join(WEBAPP, 'js/screens')).map((f) => `js/screens/${f}`)];
   const found = [];
   for (const f of files) {

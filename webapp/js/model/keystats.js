@@ -10,9 +10,12 @@
 // entered (count) and those with an error (errnum). Every where and order text
 // is made here from constants and numbers.
 (function (root, factory) {
-  if (typeof module === 'object' && module.exports) module.exports = factory(require('./keypad.js'), require('./progress.js'));
-  else root.Keystats = factory(root.Keypad, root.Progress);
-})(this, function (Keypad, Progress) {
+  if (typeof module === 'object' && module.exports) {
+    module.exports = factory(require('./keypad.js'), require('./progress.js'), require('./format.js'));
+  } else {
+    root.Keystats = factory(root.Keypad, root.Progress, root.Format);
+  }
+})(this, function (Keypad, Progress, Format) {
   'use strict';
 
   var TABLE = 'keystats';
@@ -91,7 +94,7 @@
   // A run's key rows as the data layer stores them with their run.
   function children(stats) { return {table: TABLE, rows: rows(undefined, stats)}; }
 
-  function num(v) { var n = Number(v); return v === '' || v === null || v === undefined || isNaN(n) ? 0 : n; }
+  var num = Format.num;
 
   // A stored run's rows back as ofRun's figures; empty when it has none (a
   // run of an older edition).

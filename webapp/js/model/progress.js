@@ -2,9 +2,9 @@
 // and the reading of their rows. Every where and order text is made here
 // from constants and the page's own dates, never from what a user typed.
 (function (root, factory) {
-  if (typeof module === 'object' && module.exports) module.exports = factory();
-  else root.Progress = factory();
-})(this, function () {
+  if (typeof module === 'object' && module.exports) module.exports = factory(require('./format.js'));
+  else root.Progress = factory(root.Format);
+})(this, function (Format) {
   'use strict';
 
   var DAYS = 30;
@@ -17,7 +17,7 @@
   var INDEXED = 'id IS id';
   function indexed(where) { return where ? where + ' AND ' + INDEXED : INDEXED; }
 
-  function two(n) { return (n < 10 ? '0' : '') + n; }
+  var two = Format.two, num = Format.num;
   function dayText(d) { return d.getFullYear() + '-' + two(d.getMonth() + 1) + '-' + two(d.getDate()); }
 
   // The last `count` local days up to `today`, oldest first, as SQLite's
@@ -54,8 +54,6 @@
     });
     return {table: TABLE, columns: items.join(','), where: indexed("date_time>='" + days[0] + "'" + (only ? ' AND ' + only : ''))};
   }
-
-  function num(v) { var n = Number(v); return v === '' || v === null || v === undefined || isNaN(n) ? 0 : n; }
 
   function readDays(row, days) {
     return days.map(function (day, i) {

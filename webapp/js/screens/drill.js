@@ -102,10 +102,7 @@ Screens.drill = (function () {
     return r;
   }
 
-  function clock(secs) {
-    var s = Math.ceil(secs);
-    return Math.floor(s / 60) + ':' + (s % 60 < 10 ? '0' : '') + (s % 60);
-  }
+  var clock = Format.clock;
 
   function renderStats(now) {
     var s = run.state;

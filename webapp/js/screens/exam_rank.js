@@ -32,7 +32,7 @@ Screens.examRank = (function () {
   function rowOf(r) {
     var f = r.figures;
     return exam.kind === 'flip' ? [r.place, r.student, f.right, f.done, T('unit.seconds', {n: f.seconds})]
-                                : [r.place, r.student, f.netKph, f.rate.toFixed(2) + '%', T('unit.seconds', {n: f.seconds})];
+                                : [r.place, r.student, f.netKph, Format.rate(f.rate), T('unit.seconds', {n: f.seconds})];
   }
 
   // Read every result file of the folder; null when it cannot be read.
@@ -68,7 +68,7 @@ Screens.examRank = (function () {
     App.text('rkDetailLine', T('rk.detail', {student: r.student, finished: r.finished}) +
              T(exam.kind === 'flip' ? 'rk.detailFlip' : 'rk.detailTimed', r.figures));
     if (exam.kind === 'flip') {
-      Screens.flip.answers($('rkItems'), r.items.map(function (it) {
+      AnswersView.draw($('rkItems'), r.items.map(function (it) {
         return {num: it.num, line: it.line, first: it.first, last: it.last, answer: Flip.centsOf(it.answer),
                 entered: Flip.centsOf(it.entered), wrong: it.wrong, seconds: it.seconds};
       }));

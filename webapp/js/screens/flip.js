@@ -11,14 +11,8 @@ Screens.flip = (function () {
   var sitting = null;  // a class exam's sitting (js/screens/exam_sit.js), or null for practice
 
   function $(id) { return App.$(id); }
-  function clock(secs) {
-    var s = Math.max(0, Math.ceil(secs));
-    return Math.floor(s / 60) + ':' + (s % 60 < 10 ? '0' : '') + (s % 60);
-  }
-  // The answers' columns: amounts right-aligned in figures of one width, the time right-aligned.
-  var ALIGN = {2: 'amount', 3: 'amount', 6: 'num'};
-  var LINES = ['flip.line1', 'flip.line2', 'flip.line3', 'flip.line4', 'flip.line5'];
-  function lineName(n) { return T(LINES[n - 1]); }
+  var clock = Format.clock;
+  var lineName = AnswersView.lineName;
 
   function renderPage() {
     var s = run.state;
@@ -83,7 +77,7 @@ Screens.flip = (function () {
     App.text('flipResultNote', note || '');
     App.text('flipResultLine', T('flip.resultLine', {right: right, done: Flip.handedIn(s).length, of: s.sheet.length,
                                                      time: clock(Flip.totalsec(s)), pages: Flip.pagesDone(s)}));
-    Screens.flip.answers($('flipAnswers'), s.answers.map(function (a, i) {
+    AnswersView.draw($('flipAnswers'), s.answers.map(function (a, i) {
       return {num: i + 1, line: a.line, first: a.first, last: a.last, answer: a.answer, entered: a.entered,
               handed: a.handed, wrong: a.wrong, seconds: a.seconds, added: Flip.added(a.tape)};
     }));
@@ -174,44 +168,6 @@ Screens.flip = (function () {
       if (run.state.begin === null) return;
       if (Flip.tick(run.state, Date.now())) { finish(); return; }
       renderSide(Date.now());
-    },
-    // The questions of a run as a table, here and in a run's detail:
-    // [{num, line, first, last, answer, entered (cents), handed, wrong
-    // (pages), seconds, added (amounts, known while the result shows)}].
-    answers: function (table, rows) {
-      table.innerHTML = '';
-      var head = document.createElement('tr');
-      [T('flip.colNum'), T('flip.colAsk'), T('flip.colAnswer'), T('flip.colEntered'), T('flip.colMark'),
-       T('flip.colWrong'), T('flip.colTime')].forEach(function (text, i) {
-        var th = document.createElement('th');
-        th.textContent = text;
-        th.className = ALIGN[i] || '';
-        head.appendChild(th);
-      });
-      table.appendChild(head);
-      rows.forEach(function (r) {
-        var tr = document.createElement('tr');
-        var handed = r.handed !== false;
-        var right = handed && Number(r.answer) === Number(r.entered);
-        tr.className = !handed ? 'open' : right ? 'right' : 'wrong';
-        var wrong = r.wrong.length > 6 ? r.wrong.slice(0, 6).join(T('list.sep')) + T('flip.more', {n: r.wrong.length})
-                                       : r.wrong.join(T('list.sep'));
-        // Not handed in: the sum so far while the result shows (the file
-        // keeps no total of it), and the amounts added.
-        var entered = handed ? Flip.printed(Number(r.entered))
-                             : r.added === undefined ? T('flip.noPage') : Flip.printed(Number(r.entered));
-        var mark = handed ? T(right ? 'flip.right' : 'flip.wrong')
-                          : r.added === undefined ? T('flip.open') : T('flip.openAdded', {n: r.added});
-        [r.num, T('flip.ask', {line: lineName(r.line), first: r.first, last: r.last}), Flip.printed(Number(r.answer)),
-         entered, mark, right || !handed ? '' : wrong || T('flip.noPage'), T('unit.seconds', {n: Math.round(Number(r.seconds))})]
-          .forEach(function (v, i) {
-            var td = document.createElement('td');
-            td.textContent = String(v);
-            td.className = ALIGN[i] || '';
-            tr.appendChild(td);
-          });
-        table.appendChild(tr);
-      });
     }
   };
 })();

@@ -28,7 +28,7 @@ Screens.history = (function () {
     rows.forEach(function (row, i) {
       var tr = document.createElement('tr');
       if (i === sel) tr.className = pending === 'one' ? 'sel doomed' : 'sel';
-      [row.date_time, App.kindName(row), row.totalsec, Number(row.speed).toFixed(1), Number(row.rate).toFixed(2) + '%',
+      [row.date_time, App.kindName(row), row.totalsec, Format.speed(row.speed), Format.rate(row.rate),
        row.totalnum, row.errnum].forEach(function (v) { cell(tr, v); });
       body.appendChild(tr);
     });
@@ -44,7 +44,7 @@ Screens.history = (function () {
   // points for the rest.
   function bestFigure(best, record) {
     return Kinds.describe(record).kind === 'flip' ? T('unit.right', {n: Number(best.score)})
-                                                  : T('unit.points', {n: Number(best.score).toFixed(1)});
+                                                  : T('unit.points', {n: Format.score(best.score)});
   }
 
   function progress() {

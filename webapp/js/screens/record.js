@@ -13,9 +13,9 @@ Screens.record = (function () {
   function shown(name, v, row) {
     var flip = Kinds.describe(row).kind === 'flip';
     if (name === 'typedesc') return Kinds.describe(row).kind ? App.kindName(row) : App.kindName(row) + '  ' + (v || '');
-    if (name === 'speed') return T('unit.speed', {n: Number(v).toFixed(1)});
-    if (name === 'score') return flip ? T('unit.right', {n: Number(v)}) : T('unit.points', {n: Number(v).toFixed(1)});
-    if (name === 'rate') return Number(v).toFixed(2) + '%';
+    if (name === 'speed') return T('unit.speed', {n: Format.speed(v)});
+    if (name === 'score') return flip ? T('unit.right', {n: Number(v)}) : T('unit.points', {n: Format.score(v)});
+    if (name === 'rate') return Format.rate(v);
     if (name === 'errstr') return App.digitsShown(v);
     if (name === 'piaonum') return Number(v) ? v : '—';
     if (name === 'errnum' && flip) return T('record.wrongTotals', {n: v});
@@ -26,7 +26,7 @@ Screens.record = (function () {
     var table = App.$('recordQuestions');
     table.innerHTML = '';
     if (Kinds.describe(row).kind !== 'flip') return;
-    Screens.flip.answers(table, Store.runQuestions(row.id));
+    AnswersView.draw(table, Store.runQuestions(row.id));
   }
 
   return {

@@ -15,8 +15,8 @@ Screens.summary = (function () {
   function bestText(arg) {
     if (!arg.best && !arg.previous) return '';
     if (arg.best === 'first') return T('sum.firstBest', {kind: App.kindName(arg.record)});
-    if (arg.best === 'new') return T('sum.newBest', {score: Number(arg.previous.score).toFixed(1)});
-    return T('sum.best', {score: Number(arg.previous.score).toFixed(1), time: arg.previous.date_time});
+    if (arg.best === 'new') return T('sum.newBest', {score: Format.score(arg.previous.score)});
+    return T('sum.best', {score: Format.score(arg.previous.score), time: arg.previous.date_time});
   }
 
   // What a run opened in the course, and why when other runs did it: the
@@ -61,9 +61,9 @@ Screens.summary = (function () {
       target.className = 'target' + (arg.target ? (Prefs.passed(arg.target, r) ? ' pass' : ' fail') : '');
       App.text('sumLevel', arg.target && arg.stats ? App.levelText(Keystats.summary(r, arg.stats).netKph, arg.target) : '');
       App.text('sumSec', T('unit.seconds', {n: r.totalsec}));
-      App.text('sumSpeed', T('unit.speed', {n: r.speed.toFixed(1)}));
-      App.text('sumRate', r.rate.toFixed(2) + '%');
-      App.text('sumScore', T('sum.scoreValue', {n: r.score.toFixed(1)}));
+      App.text('sumSpeed', T('unit.speed', {n: Format.speed(r.speed)}));
+      App.text('sumRate', Format.rate(r.rate));
+      App.text('sumScore', T('sum.scoreValue', {n: Format.score(r.score)}));
       App.text('sumTotal', r.piaonum ? T('sum.totalVouchers', {n: r.totalnum, vouchers: r.piaonum}) : String(r.totalnum));
       App.text('sumErr', r.errnum + ' / ' + r.bknum);
       App.text('sumErrStr', App.digitsShown(r.errstr));
