@@ -15,8 +15,7 @@
 #include <vector>
 
 #include "engine_api/webview_api.h"
-#include "engines/common/engine_call.h"
-#include "engines/common/lent_texts.h"
+#include "engines/common/handle_registry.h"
 #include "engines/probe/probe_log.h"
 #include "engines/probe/probe_window.h"
 #include "engines/probe/scenario.h"
@@ -68,13 +67,14 @@ struct Binding {
   unsigned declared = 0;
 };
 
+// Host mistakes go to standard error, never into the log, so the log only
+// holds what the host did through the interface.
+void Complain(const std::string& message) { std::fprintf(stderr, "webview probe: %s\n", message.c_str()); }
+
 struct Engine {
   std::map<std::string, Binding> bindings;
-  std::vector<std::unique_ptr<wkeWebViewObject>> views;
   ValueStore values;
-  engine_common::LentTexts lent;
-  wkeNetJobObject* currentJob = nullptr;
-  jsExecStateObject* currentCall = nullptr;
+  engine_common::HandleRegistry<wkeWebViewObject, wkeNetJobObject, jsExecStateObject, Complain> handles;
 };
 
 Engine& State() {
@@ -82,30 +82,12 @@ Engine& State() {
   return engine;
 }
 
-// Host mistakes go to standard error, never into the log, so the log only
-// holds what the host did through the interface.
-void Complain(const std::string& message) { std::fprintf(stderr, "webview probe: %s\n", message.c_str()); }
-
-// Every entry point: lent texts end here, and nothing unwinds into the host.
 template <typename Body>
 auto EngineCall(const char* name, Body&& body) noexcept -> decltype(body()) {
-  return engine_common::GuardedCall(
-      name, [] { State().lent.Release(); }, Complain, std::forward<Body>(body));
+  return State().handles.Call(name, std::forward<Body>(body));
 }
 
-wkeWebViewObject* FindView(wkeWebView view, const char* caller) {
-  for (const auto& known : State().views) {
-    if (known.get() == view) return known.get();
-  }
-  Complain(std::string(caller) + ": not a view of this engine");
-  return nullptr;
-}
-
-bool RequireCurrentJob(wkeNetJob job, const char* caller) {
-  if (job && job == State().currentJob) return true;
-  Complain(std::string(caller) + ": not the job of the request being announced");
-  return false;
-}
+wkeWebViewObject* FindView(wkeWebView view, const char* caller) { return State().handles.FindView(view, caller); }
 
 void LogWindowSize(wkeWebViewObject* view, int width, int height) {
   view->loggedWidth = width;
@@ -126,7 +108,7 @@ void OnWindowDestroyed(wkeWebViewObject* view) {
   view->window = nullptr;
   LogEvent("destroyed");
   if (view->onDestroy) {
-    State().lent.Release();
+    State().handles.lent().Release();
     view->onDestroy(view, view->onDestroyParam);
   }
 }
@@ -165,15 +147,15 @@ Json::Value ResultJson(const ScriptValue& value) {
 
 void Request(wkeWebViewObject* view, const std::string& url) {
   Engine& engine = State();
-  engine.lent.Release();
+  engine.handles.lent().Release();
   wkeNetJobObject job;
   bool handled = false;
   if (view->urlBegin) {
     std::string lentUrl = url;  // the host's copy, overwritten once the callback returns
-    wkeNetJobObject* outer = engine.currentJob;
-    engine.currentJob = &job;
-    handled = view->urlBegin(view, view->urlBeginParam, lentUrl.c_str(), &job);
-    engine.currentJob = outer;
+    {
+      const auto serving = engine.handles.ServingJob(&job);
+      handled = view->urlBegin(view, view->urlBeginParam, lentUrl.c_str(), &job);
+    }
     std::fill(lentUrl.begin(), lentUrl.end(), '#');
   }
   LogMembers members = {{"url", url}, {"handled", handled}};
@@ -193,15 +175,16 @@ void Call(const CallStep& step) {
     return;
   }
   const Binding binding = found->second;
-  engine.lent.Release();
+  engine.handles.lent().Release();
   engine.values.Clear();
   jsExecStateObject state;
   for (const ScriptValue& arg : step.args) state.args.push_back(engine.values.Add(arg));
-  jsExecStateObject* outer = engine.currentCall;
-  engine.currentCall = &state;
-  const jsValue result = binding.function(&state);
-  engine.currentCall = outer;
-  engine.lent.Release();
+  jsValue result;
+  {
+    const auto serving = engine.handles.ServingCall(&state);
+    result = binding.function(&state);
+  }
+  engine.handles.lent().Release();
   const ScriptValue* value = engine.values.Find(result);
   if (!value) {
     LogEvent("call", {{"name", step.name}, {"error", "invalid result"}});
@@ -315,7 +298,7 @@ wkeWebView WKE_CALL wkeCreateWebWindow(int type, wkeWindowHandle parent, int x, 
       Complain("wkeCreateWebWindow: " + error);
       return nullptr;
     }
-    State().views.push_back(std::move(owned));
+    State().handles.Keep(std::move(owned));
     probe::LogWindowSize(view, width, height);
     view->announced = true;
     if (view->allocated) probe::OnResized(view, view->allocated->first, view->allocated->second);
@@ -347,17 +330,12 @@ void WKE_CALL wkeSetWindowTitleW(wkeWebView view, const wkeWChar* title) {
 }
 
 void WKE_CALL wkeOnLoadUrlBegin(wkeWebView view, wkeLoadUrlBeginCallback callback, void* param) {
-  EngineCall("wkeOnLoadUrlBegin", [&] {
-    if (wkeWebViewObject* known = probe::FindView(view, "wkeOnLoadUrlBegin")) {
-      known->urlBegin = callback;
-      known->urlBeginParam = param;
-    }
-  });
+  EngineCall("wkeOnLoadUrlBegin", [&] { State().handles.SetUrlBegin(view, callback, param, "wkeOnLoadUrlBegin"); });
 }
 
 void WKE_CALL wkeNetSetMIMEType(wkeNetJob job, const char* type) {
   EngineCall("wkeNetSetMIMEType", [&] {
-    if (!probe::RequireCurrentJob(job, "wkeNetSetMIMEType")) return;
+    if (!State().handles.RequireCurrentJob(job, "wkeNetSetMIMEType")) return;
     if (!type) Complain("wkeNetSetMIMEType: no MIME type text");
     job->mime = type ? type : "";
   });
@@ -365,22 +343,13 @@ void WKE_CALL wkeNetSetMIMEType(wkeNetJob job, const char* type) {
 
 void WKE_CALL wkeNetSetData(wkeNetJob job, void* buffer, int length) {
   EngineCall("wkeNetSetData", [&] {
-    if (!probe::RequireCurrentJob(job, "wkeNetSetData")) return;
-    if (length < 0 || (!buffer && length > 0)) {
-      Complain("wkeNetSetData: no body of " + std::to_string(length) + " bytes at that address; ignored");
-      return;
-    }
+    if (!State().handles.RequireJobBody(job, buffer, length, "wkeNetSetData")) return;
     job->data.assign(static_cast<const char*>(buffer), static_cast<std::size_t>(length));
   });
 }
 
 void WKE_CALL wkeOnWindowDestroy(wkeWebView view, wkeWindowDestroyCallback callback, void* param) {
-  EngineCall("wkeOnWindowDestroy", [&] {
-    if (wkeWebViewObject* known = probe::FindView(view, "wkeOnWindowDestroy")) {
-      known->onDestroy = callback;
-      known->onDestroyParam = param;
-    }
-  });
+  EngineCall("wkeOnWindowDestroy", [&] { State().handles.SetOnDestroy(view, callback, param, "wkeOnWindowDestroy"); });
 }
 
 void WKE_CALL wkeShowWindow(wkeWebView view, bool show) {
@@ -409,7 +378,7 @@ void WKE_CALL wkeShowDevtools(wkeWebView view, const wkeWChar* path, wkeShowDevt
       if (known->destroyed) return;
       LogEvent("devtools_shown");
       if (callback) {
-        State().lent.Release();
+        State().handles.lent().Release();
         callback(known, param);
       }
     });
@@ -429,20 +398,14 @@ void WKE_CALL jsBindFunction(const char* name, jsNativeFunction function, unsign
 
 int WKE_CALL jsArgCount(jsExecState es) {
   return EngineCall("jsArgCount", [&]() -> int {
-    if (!es || es != State().currentCall) {
-      Complain("jsArgCount: not the execution state of the running call");
-      return 0;
-    }
+    if (!State().handles.RequireCurrentCall(es, "jsArgCount")) return 0;
     return static_cast<int>(es->args.size());
   });
 }
 
 jsValue WKE_CALL jsArg(jsExecState es, int index) {
   return EngineCall("jsArg", [&]() -> jsValue {
-    if (!es || es != State().currentCall) {
-      Complain("jsArg: not the execution state of the running call");
-      return probe::AddValue({});
-    }
+    if (!State().handles.RequireCurrentCall(es, "jsArg")) return probe::AddValue({});
     if (index < 0 || static_cast<std::size_t>(index) >= es->args.size()) return probe::AddValue({});
     return es->args[static_cast<std::size_t>(index)];
   });
@@ -450,13 +413,13 @@ jsValue WKE_CALL jsArg(jsExecState es, int index) {
 
 const char* WKE_CALL jsToString(jsExecState, jsValue value) {
   return EngineCall("jsToString", [&]() -> const char* {
-    return State().lent.LendNarrow(platform::Utf16ToUtf8(probe::TextOf(value, "jsToString")));
+    return State().handles.lent().LendNarrow(platform::Utf16ToUtf8(probe::TextOf(value, "jsToString")));
   });
 }
 
 const wkeWChar* WKE_CALL jsToStringW(jsExecState, jsValue value) {
   return EngineCall("jsToStringW", [&]() -> const wkeWChar* {
-    return State().lent.LendWide(probe::TextOf(value, "jsToStringW"));
+    return State().handles.lent().LendWide(probe::TextOf(value, "jsToStringW"));
   });
 }
 

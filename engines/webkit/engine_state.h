@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "engine_api/webview_api.h"
-#include "engines/common/lent_texts.h"
+#include "engines/common/handle_registry.h"
 #include "engines/webkit/host_channel.h"
 #include "engines/webkit/process_life.h"
 
@@ -63,23 +63,20 @@ struct Answer {
   std::size_t length = 0;
 };
 
+// One line on standard error, "webview: " first.
+void Complain(const std::string& message);
+
 struct Engine {
   WebKitWebContext* context = nullptr;
   HostChannel channel;
   std::vector<Binding> bindings;
-  std::vector<std::unique_ptr<wkeWebViewObject>> views;  // kept to the end: the host may still hold one
-  std::map<std::string, Answer> answers;                 // by package address, after the scheme
-  engine_common::LentTexts lent;
-  jsExecStateObject* currentCall = nullptr;
-  wkeNetJobObject* currentJob = nullptr;
+  std::map<std::string, Answer> answers;  // by package address, after the scheme
+  engine_common::HandleRegistry<wkeWebViewObject, wkeNetJobObject, jsExecStateObject, Complain> handles;
   std::uint32_t nextSerial = 0;
 };
 
 // Never destroyed: WebKit may call in while the process ends.
 Engine& State();
-
-// One line on standard error, "webview: " first.
-void Complain(const std::string& message);
 
 // Ends the texts lent to the host: every entry point and callback starts with it.
 void ReleaseLent();

@@ -71,12 +71,13 @@ std::string AnswerCall(FrameReader& reader, bool textless) {
   }
   Engine& engine = State();
   state.serial = ++engine.nextSerial;
-  jsExecStateObject* outer = engine.currentCall;
-  engine.currentCall = &state;
-  ReleaseLent();
-  const jsNativeFunction function = binding->function;  // the table may grow during the call
-  const jsValue result = function(&state);
-  engine.currentCall = outer;
+  jsValue result;
+  {
+    const auto serving = engine.handles.ServingCall(&state);
+    ReleaseLent();
+    const jsNativeFunction function = binding->function;  // the table may grow during the call
+    result = function(&state);
+  }
   ReleaseLent();
   WriteResult(state, result, answer);
   return answer.bytes();

@@ -1,32 +1,24 @@
 // The engine's entry points on WebKitGTK (UI process). A web view widget is
 // the child window; the web process extension defines the bound functions
-// and announces requests, both answered here on the GTK main thread over
-// the socket of HostChannel. Answered requests are served from the package
-// scheme, an answered main document under its own file:// address.
-#include <dlfcn.h>
-#include <malloc.h>
-#include <unistd.h>
+// and announces requests, both answered on the GTK main thread over the
+// socket of HostChannel (page_requests.cpp). Answered requests are served
+// from the package scheme, an answered main document under its own file://
+// address.
 #include <webkit2/webkit2.h>
 
-#include <climits>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <map>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "engine_api/webview_api.h"
-#include "engines/common/engine_call.h"
 #include "engines/common/engine_exports.h"
 #include "engines/webkit/engine_state.h"
 #include "engines/webkit/inspector.h"
-#include "engines/webkit/package_scheme.h"
+#include "engines/webkit/page_requests.h"
 #include "engines/webkit/process_life.h"
 #include "engines/webkit/script_values.h"
-#include "engines/webkit/wire.h"
-#include "platform/user_folders_linux.h"
+#include "engines/webkit/web_context.h"
 #include "platform/utf.h"
 
 namespace webkit_engine {
@@ -38,264 +30,20 @@ Engine& State() {
 
 void Complain(const std::string& message) { std::fprintf(stderr, "webview: %s\n", message.c_str()); }
 
-void ReleaseLent() { State().lent.Release(); }
+void ReleaseLent() { State().handles.lent().Release(); }
 
 bool StartsWith(const std::string& text, const char* prefix) {
   return text.compare(0, std::strlen(prefix), prefix) == 0;
 }
 
-wkeWebViewObject* FindPage(std::uint64_t pageId) {
-  for (const auto& known : State().views) {
-    if (known->widget && webkit_web_view_get_page_id(known->widget) == pageId) return known.get();
-  }
-  return nullptr;
-}
-
 namespace {
 
-// Every entry point: lent texts end here, and nothing unwinds into the host.
 template <typename Body>
 auto EngineCall(const char* name, Body&& body) noexcept -> decltype(body()) {
-  return engine_common::GuardedCall(name, ReleaseLent, Complain, std::forward<Body>(body));
+  return State().handles.Call(name, std::forward<Body>(body));
 }
 
-wkeWebViewObject* FindView(wkeWebView view, const char* caller) {
-  for (const auto& known : State().views) {
-    if (known.get() == view) return known.get();
-  }
-  Complain(std::string(caller) + ": not a view of this engine");
-  return nullptr;
-}
-
-// The folder this library lies in: the program folder once installed.
-std::string LibraryFolder() {
-  Dl_info info{};
-  if (!dladdr(reinterpret_cast<void*>(&wkeInitializeEx), &info) || !info.dli_fname) return ".";
-  char resolved[PATH_MAX];
-  const std::string path = realpath(info.dli_fname, resolved) ? resolved : info.dli_fname;
-  const std::string::size_type slash = path.rfind('/');
-  return slash == std::string::npos ? "." : path.substr(0, slash);
-}
-
-// Asks the host about one request; true with `answer` when it answered.
-bool Announce(wkeWebViewObject* view, const std::string& url, Answer& answer) {
-  if (!view->urlBegin) return false;
-  Engine& engine = State();
-  wkeNetJobObject job;
-  wkeNetJobObject* outer = engine.currentJob;
-  engine.currentJob = &job;
-  ReleaseLent();
-  const std::string lentUrl = url;
-  const bool handled = view->urlBegin(view, view->urlBeginParam, lentUrl.c_str(), &job);
-  engine.currentJob = outer;
-  ReleaseLent();
-  if (!handled) return false;
-  answer = Answer{job.mime, job.data, job.length};
-  return true;
-}
-
-std::string PackageKey(const std::string& fileUrl) { return fileUrl.substr(std::strlen("file:")); }
-
-// ---- questions from the web processes ----
-
-std::string AnswerBindings(FrameReader& reader) {
-  const wkeWebViewObject* view = FindPage(reader.U64());
-  FrameWriter answer;
-  if (!view || !reader.atEnd()) {
-    answer.U32(0);
-    return answer.bytes();
-  }
-  answer.U32(static_cast<std::uint32_t>(State().bindings.size()));
-  for (const Binding& binding : State().bindings) answer.Text(binding.name).U32(binding.declared);
-  return answer.bytes();
-}
-
-std::string AnswerRequest(FrameReader& reader) {
-  wkeWebViewObject* view = FindPage(reader.U64());
-  const std::string url = reader.Text();
-  FrameWriter answer;
-  Verdict verdict = Verdict::GoOn;
-  if (view && reader.atEnd()) {
-    if (!view->announced.empty() && url == view->announced) {
-      view->announced.clear();
-    } else {
-      Answer answered;
-      if (Announce(view, url, answered)) {
-        if (StartsWith(url, "file:")) {
-          State().answers[PackageKey(url)] = answered;
-          verdict = Verdict::FromPackage;
-        } else {
-          verdict = Verdict::Blocked;
-        }
-      }
-    }
-  }
-  answer.U8(static_cast<std::uint8_t>(verdict));
-  return answer.bytes();
-}
-
-std::string AnswerQuestion(const std::string& question) {
-  try {
-    FrameReader reader(question);
-    switch (static_cast<MessageKind>(reader.U8())) {
-      case MessageKind::Bindings:
-        return AnswerBindings(reader);
-      case MessageKind::Call:
-        return AnswerCall(reader);
-      case MessageKind::OversizedCall:
-        return AnswerCall(reader, true);
-      case MessageKind::Request:
-        return AnswerRequest(reader);
-      case MessageKind::Hello:
-        break;
-    }
-  } catch (const std::exception& e) {
-    Complain(std::string("answering the web process: ") + e.what());
-  }
-  return std::string(1, '\0');  // undefined, no bindings, go on: each question's empty answer
-}
-
-// ---- the web view's signals ----
-
-gboolean OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
-                        gpointer data) {
-  if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
-  auto* view = static_cast<wkeWebViewObject*>(data);
-  WebKitNavigationAction* action =
-      webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
-  const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-  const std::string url = uri ? uri : "";
-  if (!view->ownLoad.empty() && url == view->ownLoad) {
-    view->ownLoad.clear();
-    return FALSE;
-  }
-  Answer answer;
-  const bool answered = Announce(view, url, answer);
-  view->announced = url;
-  if (!answered) return FALSE;
-  webkit_policy_decision_ignore(decision);
-  if (!StartsWith(url, "file:")) return TRUE;  // answered, but it has no address to be shown under
-  // Shown under its own file:// address, so location.href and every relative
-  // address stay what the page expects.
-  view->ownLoad = url;
-  ShowAnsweredDocument(view, url, answer);
-  return TRUE;
-}
-
-// A page's load leaves much of what the start and the load allocated free
-// in the heap (1.7 of 6.7 MB after the first page): given back to the
-// system once the load is over, from the main loop.
-gboolean ReturnFreedMemory(gpointer) {
-  malloc_trim(0);
-  return G_SOURCE_REMOVE;
-}
-
-void OnLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
-  auto* view = static_cast<wkeWebViewObject*>(data);
-  if (event == WEBKIT_LOAD_FINISHED) g_idle_add(ReturnFreedMemory, nullptr);
-  if (event != WEBKIT_LOAD_COMMITTED) return;
-  view->announced.clear();
-  NoteCommitted(view);
-}
-
-void OnWidgetDestroyed(GtkWidget* widget, gpointer data) {
-  auto* view = static_cast<wkeWebViewObject*>(data);
-  g_signal_handlers_disconnect_by_data(widget, data);  // once only
-  view->widget = nullptr;
-  ForgetPageLife(view);
-  ForgetDevtools(view);
-  if (view->onDestroy) {
-    ReleaseLent();
-    view->onDestroy(view, view->onDestroyParam);
-  }
-}
-
-// The engine's storage and cache belong to the program, not to the user's
-// browser: beside the library in a folder that can be written (a program
-// folder of the user's own), else below the user's XDG data and cache homes
-// (a copy installed by the package, whoever runs it, or a read-only folder).
-struct WebsiteDataFolders {
-  std::string data;
-  std::string cache;
-};
-WebsiteDataFolders ChooseWebsiteDataFolders(const std::string& libraryFolder) {
-  if (!platform::InstalledByPackage(libraryFolder) && access(libraryFolder.c_str(), W_OK) == 0) {
-    return {libraryFolder + "/webview-data/data", libraryFolder + "/webview-data/cache"};
-  }
-  return {platform::XdgBaseFolder("XDG_DATA_HOME", "/.local/share") + "/vorlix/webview",
-          platform::XdgBaseFolder("XDG_CACHE_HOME", "/.cache") + "/vorlix/webview"};
-}
-
-void SetUpContext() {
-  Engine& engine = State();
-  if (engine.context) return;
-  const std::string folder = LibraryFolder();
-  const WebsiteDataFolders data = ChooseWebsiteDataFolders(folder);
-  WebKitWebsiteDataManager* manager = WEBKIT_WEBSITE_DATA_MANAGER(
-      g_object_new(WEBKIT_TYPE_WEBSITE_DATA_MANAGER, "base-data-directory", data.data.c_str(),
-                   "base-cache-directory", data.cache.c_str(), nullptr));
-  engine.context = webkit_web_context_new_with_website_data_manager(manager);
-  g_object_unref(manager);
-
-  const std::string extensionFolder = folder + "/webview-extension";
-  if (!g_file_test((extensionFolder + "/webview-extension.so").c_str(), G_FILE_TEST_EXISTS)) {
-    Complain("no " + extensionFolder + "/webview-extension.so: pages get no bound functions and no package");
-  }
-  webkit_web_context_set_web_extensions_directory(engine.context, extensionFolder.c_str());
-  std::string error;
-  if (!engine.channel.Open(AnswerQuestion, error)) {
-    Complain("no channel for the web processes: " + error);
-  } else {
-    webkit_web_context_set_web_extensions_initialization_user_data(
-        engine.context,
-        g_variant_new("(ss)", engine.channel.address().c_str(), engine.channel.token().c_str()));
-  }
-  webkit_web_context_register_uri_scheme(engine.context, kPackageScheme, OnPackageRequest, nullptr, nullptr);
-  WebKitSecurityManager* security = webkit_web_context_get_security_manager(engine.context);
-  // Local, so that its documents may use file:// addresses the host leaves
-  // to the disk; CORS-enabled for fetch and XHR from file:// pages.
-  webkit_security_manager_register_uri_scheme_as_local(security, kPackageScheme);
-  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, kPackageScheme);
-}
-
-// The start page's base: the program folder (the current one), so that
-// relative addresses resolve there.
-std::string CurrentFolderUri() {
-  gchar* cwd = g_get_current_dir();
-  gchar* folderUri = g_filename_to_uri(cwd, nullptr, nullptr);
-  const std::string base = std::string(folderUri ? folderUri : "file:///") + (folderUri ? "/" : "");
-  g_free(folderUri);
-  g_free(cwd);
-  return base;
-}
-
-// A web view of the engine's context with its settings; a floating widget.
-GtkWidget* NewWebView() {
-  SetUpContext();
-  WebKitSettings* settings = webkit_settings_new();
-  // Drawn by the CPU: the page is text and boxes, and a GL compositor
-  // (software GL where there is no GPU) costs its web process about half
-  // its memory and the start some time, for no visible difference.
-  webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
-  webkit_settings_set_allow_file_access_from_file_urls(settings, TRUE);
-  webkit_settings_set_default_charset(settings, "UTF-8");
-  GtkWidget* widget = GTK_WIDGET(
-      g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", State().context, "settings", settings, nullptr));
-  g_object_unref(settings);
-  return widget;
-}
-
-bool RequireCurrentCall(jsExecState es, const char* caller) {
-  if (es && es == State().currentCall) return true;
-  Complain(std::string(caller) + ": not the execution state of the running call");
-  return false;
-}
-
-bool RequireCurrentJob(wkeNetJob job, const char* caller) {
-  if (job && job == State().currentJob) return true;
-  Complain(std::string(caller) + ": not the job of the request being announced");
-  return false;
-}
+wkeWebViewObject* FindView(wkeWebView view, const char* caller) { return State().handles.FindView(view, caller); }
 
 }  // namespace
 }  // namespace webkit_engine
@@ -331,7 +79,7 @@ wkeWebView WKE_CALL wkeCreateWebWindow(int type, wkeWindowHandle parent, int x, 
     auto owned = std::make_unique<wkeWebViewObject>();
     wkeWebViewObject* view = owned.get();
     view->widget = WEBKIT_WEB_VIEW(widget);
-    State().views.push_back(std::move(owned));
+    State().handles.Keep(std::move(owned));
     if (GTK_IS_FIXED(container)) {
       // A fixed container places by position and takes the child's own size.
       gtk_widget_set_size_request(widget, width, height);
@@ -377,39 +125,25 @@ void WKE_CALL wkeSetWindowTitleW(wkeWebView view, const wkeWChar* title) {
 }
 
 void WKE_CALL wkeOnLoadUrlBegin(wkeWebView view, wkeLoadUrlBeginCallback callback, void* param) {
-  EngineCall("wkeOnLoadUrlBegin", [&] {
-    if (wkeWebViewObject* known = webkit_engine::FindView(view, "wkeOnLoadUrlBegin")) {
-      known->urlBegin = callback;
-      known->urlBeginParam = param;
-    }
-  });
+  EngineCall("wkeOnLoadUrlBegin", [&] { State().handles.SetUrlBegin(view, callback, param, "wkeOnLoadUrlBegin"); });
 }
 
 void WKE_CALL wkeNetSetMIMEType(wkeNetJob job, const char* type) {
   EngineCall("wkeNetSetMIMEType", [&] {
-    if (webkit_engine::RequireCurrentJob(job, "wkeNetSetMIMEType")) job->mime = type ? type : "";
+    if (State().handles.RequireCurrentJob(job, "wkeNetSetMIMEType")) job->mime = type ? type : "";
   });
 }
 
 void WKE_CALL wkeNetSetData(wkeNetJob job, void* buffer, int length) {
   EngineCall("wkeNetSetData", [&] {
-    if (!webkit_engine::RequireCurrentJob(job, "wkeNetSetData")) return;
-    if (length < 0 || (!buffer && length > 0)) {
-      Complain("wkeNetSetData: no body of " + std::to_string(length) + " bytes at that address; ignored");
-      return;
-    }
+    if (!State().handles.RequireJobBody(job, buffer, length, "wkeNetSetData")) return;
     job->data = buffer;
     job->length = static_cast<std::size_t>(length);
   });
 }
 
 void WKE_CALL wkeOnWindowDestroy(wkeWebView view, wkeWindowDestroyCallback callback, void* param) {
-  EngineCall("wkeOnWindowDestroy", [&] {
-    if (wkeWebViewObject* known = webkit_engine::FindView(view, "wkeOnWindowDestroy")) {
-      known->onDestroy = callback;
-      known->onDestroyParam = param;
-    }
-  });
+  EngineCall("wkeOnWindowDestroy", [&] { State().handles.SetOnDestroy(view, callback, param, "wkeOnWindowDestroy"); });
 }
 
 void WKE_CALL wkeShowWindow(wkeWebView view, bool show) {
@@ -460,14 +194,14 @@ void WKE_CALL jsBindFunction(const char* name, jsNativeFunction function, unsign
 
 int WKE_CALL jsArgCount(jsExecState es) {
   return EngineCall("jsArgCount", [&]() -> int {
-    if (!webkit_engine::RequireCurrentCall(es, "jsArgCount")) return 0;
+    if (!State().handles.RequireCurrentCall(es, "jsArgCount")) return 0;
     return static_cast<int>(es->args.size());
   });
 }
 
 jsValue WKE_CALL jsArg(jsExecState es, int index) {
   return EngineCall("jsArg", [&]() -> jsValue {
-    if (!webkit_engine::RequireCurrentCall(es, "jsArg") || index < 0) return 0;
+    if (!State().handles.RequireCurrentCall(es, "jsArg") || index < 0) return 0;
     // An index at or beyond the count gives a value whose text is "undefined".
     return webkit_engine::MakeValue(webkit_engine::Tag::Argument, static_cast<std::uint32_t>(index),
                                     es->serial);
@@ -477,20 +211,20 @@ jsValue WKE_CALL jsArg(jsExecState es, int index) {
 const char* WKE_CALL jsToString(jsExecState es, jsValue value) {
   return EngineCall("jsToString", [&]() -> const char* {
     if (webkit_engine::IsTextless(es, value)) return nullptr;
-    return State().lent.LendNarrow(platform::Utf16ToUtf8(webkit_engine::TextOf(es, value)));
+    return State().handles.lent().LendNarrow(platform::Utf16ToUtf8(webkit_engine::TextOf(es, value)));
   });
 }
 
 const wkeWChar* WKE_CALL jsToStringW(jsExecState es, jsValue value) {
   return EngineCall("jsToStringW", [&]() -> const wkeWChar* {
     if (webkit_engine::IsTextless(es, value)) return nullptr;
-    return State().lent.LendWide(webkit_engine::TextOf(es, value));
+    return State().handles.lent().LendWide(webkit_engine::TextOf(es, value));
   });
 }
 
 jsValue WKE_CALL jsStringW(jsExecState es, const wkeWChar* text) {
   return EngineCall("jsStringW", [&]() -> jsValue {
-    if (!webkit_engine::RequireCurrentCall(es, "jsStringW")) return 0;
+    if (!State().handles.RequireCurrentCall(es, "jsStringW")) return 0;
     es->strings.emplace_back(text ? text : u"");
     return webkit_engine::MakeValue(webkit_engine::Tag::String,
                                     static_cast<std::uint32_t>(es->strings.size() - 1), es->serial);
