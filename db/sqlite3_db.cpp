@@ -59,8 +59,8 @@ SQLite3Query SQLite3DB::execQuery(const char* sql) {
   requireOpen();
   sqlite3_stmt* vm = prepareHandle(sql);
   const int rc = sqlite3_step(vm);
-  if (rc == SQLITE_DONE) return SQLite3Query(handle, vm, true, true);
-  if (rc == SQLITE_ROW) return SQLite3Query(handle, vm, false, true);
+  if (rc == SQLITE_DONE) return SQLite3Query(handle, vm, true);
+  if (rc == SQLITE_ROW) return SQLite3Query(handle, vm, false);
   // With prepare_v2 the finalize result is the step's error code.
   const int finalizeRc = sqlite3_finalize(vm);
   throw SQLite3Exception(finalizeRc, ErrorText(handle));

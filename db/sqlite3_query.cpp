@@ -19,51 +19,8 @@ constexpr const char kBadName[] = "Invalid field name requested";
 
 }  // namespace
 
-SQLite3Query::SQLite3Query() : db(nullptr), vm(nullptr), endReached(true), columns(0), ownsVm(false) {}
-
-SQLite3Query::SQLite3Query(sqlite3* connection, sqlite3_stmt* statement, bool atEndOfRows, bool ownsStatement)
-    : db(connection),
-      vm(statement),
-      endReached(atEndOfRows),
-      columns(sqlite3_column_count(statement)),
-      ownsVm(ownsStatement) {}
-
-SQLite3Query::SQLite3Query(SQLite3Query&& other) noexcept
-    : db(other.db), vm(other.vm), endReached(other.endReached), columns(other.columns), ownsVm(other.ownsVm) {
-  other.db = nullptr;
-  other.vm = nullptr;
-  other.endReached = true;
-  other.columns = 0;
-  other.ownsVm = false;
-}
-
-SQLite3Query& SQLite3Query::operator=(SQLite3Query&& other) noexcept {
-  if (this == &other) return *this;
-  // The statement held now would otherwise leak and keep the connection from
-  // closing.
-  try {
-    finalize();
-  } catch (...) {
-  }
-  db = other.db;
-  vm = other.vm;
-  endReached = other.endReached;
-  columns = other.columns;
-  ownsVm = other.ownsVm;
-  other.db = nullptr;
-  other.vm = nullptr;
-  other.endReached = true;
-  other.columns = 0;
-  other.ownsVm = false;
-  return *this;
-}
-
-SQLite3Query::~SQLite3Query() {
-  try {
-    finalize();
-  } catch (...) {
-  }
-}
+SQLite3Query::SQLite3Query(sqlite3* connection, sqlite3_stmt* statement, bool atEndOfRows)
+    : db(connection), vm(statement), endReached(atEndOfRows), columns(sqlite3_column_count(statement)) {}
 
 int SQLite3Query::columnCount() const {
   requireVm();
@@ -79,7 +36,7 @@ int SQLite3Query::columnIndex(const char* name) const {
   requireVm();
   if (name) {
     for (int col = 0; col < columns; ++col) {
-      const char* columnNameText = sqlite3_column_name(vm, col);
+      const char* columnNameText = sqlite3_column_name(vm.get(), col);
       if (columnNameText && std::strcmp(columnNameText, name) == 0) return col;
     }
   }
@@ -90,7 +47,7 @@ const char* SQLite3Query::columnName(int col) const {
   requireVm();
   checkColumn(col);
   // Null only when the name's copy could not be made: no name to go on with.
-  const char* name = sqlite3_column_name(vm, col);
+  const char* name = sqlite3_column_name(vm.get(), col);
   if (!name) throw SQLite3Exception(SQLITE_NOMEM, "out of memory");
   return name;
 }
@@ -98,19 +55,19 @@ const char* SQLite3Query::columnName(int col) const {
 int SQLite3Query::columnType(int col) const {
   requireVm();
   checkColumn(col);
-  return sqlite3_column_type(vm, col);
+  return sqlite3_column_type(vm.get(), col);
 }
 
 int SQLite3Query::intValue(int col) const {
   if (columnType(col) == SQLITE_NULL) return 0;
-  return sqlite3_column_int(vm, col);
+  return sqlite3_column_int(vm.get(), col);
 }
 
 int SQLite3Query::intValue(const char* name) const { return intValue(columnIndex(name)); }
 
 double SQLite3Query::realValue(int col, double nullValue) const {
   if (columnType(col) == SQLITE_NULL) return nullValue;
-  return sqlite3_column_double(vm, col);
+  return sqlite3_column_double(vm.get(), col);
 }
 
 double SQLite3Query::realValue(const char* name, double nullValue) const {
@@ -120,7 +77,7 @@ double SQLite3Query::realValue(const char* name, double nullValue) const {
 const char* SQLite3Query::textValue(int col) const {
   static const char kEmpty[] = "";
   if (columnType(col) == SQLITE_NULL) return kEmpty;
-  if (const unsigned char* text = sqlite3_column_text(vm, col)) return reinterpret_cast<const char*>(text);
+  if (const unsigned char* text = sqlite3_column_text(vm.get(), col)) return reinterpret_cast<const char*>(text);
   // A number's text is made on demand, and that can fail: the read fails
   // then, rather than handing on a missing text.
   if (sqlite3_errcode(db) == SQLITE_NOMEM) throw SQLite3Exception(SQLITE_NOMEM, "out of memory");
@@ -133,22 +90,20 @@ void SQLite3Query::next() {
   requireVm();
   // Stepping a finished statement would restart it from the first row.
   if (endReached) return;
-  const int rc = sqlite3_step(vm);
+  const int rc = sqlite3_step(vm.get());
   if (rc == SQLITE_DONE) {
     endReached = true;
     return;
   }
   if (rc == SQLITE_ROW) return;
-  const int finalizeRc = sqlite3_finalize(vm);
-  vm = nullptr;
+  const int finalizeRc = sqlite3_finalize(vm.release());
   throw SQLite3Exception(finalizeRc, ErrorText(db));
 }
 
 void SQLite3Query::finalize() {
-  if (!vm || !ownsVm) return;
-  const int rc = sqlite3_finalize(vm);
+  if (!vm) return;
   // sqlite3_finalize releases the statement whatever it reports.
-  vm = nullptr;
+  const int rc = sqlite3_finalize(vm.release());
   if (rc != SQLITE_OK) throw SQLite3Exception(rc, ErrorText(db));
 }
 

@@ -2,21 +2,20 @@
 // belong to the statement: valid until the next next(), or finalize().
 #pragma once
 
-struct sqlite3;
-struct sqlite3_stmt;
+#include "db/statement_handle.h"
 
 namespace vorlix {
 
 class SQLite3Query {
  public:
-  SQLite3Query();
-  SQLite3Query(SQLite3Query&& other) noexcept;
+  SQLite3Query() = default;
+  SQLite3Query(SQLite3Query&& other) noexcept = default;
   // Releases the statement held (errors swallowed), then takes the other's;
   // the other is left without one.
-  SQLite3Query& operator=(SQLite3Query&& other) noexcept;
+  SQLite3Query& operator=(SQLite3Query&& other) noexcept = default;
   SQLite3Query(const SQLite3Query&) = delete;
   SQLite3Query& operator=(const SQLite3Query&) = delete;
-  virtual ~SQLite3Query();
+  virtual ~SQLite3Query() = default;
 
   int columnCount() const;
   bool atEnd() const;
@@ -36,15 +35,14 @@ class SQLite3Query {
 
  private:
   friend class SQLite3DB;
-  SQLite3Query(sqlite3* db, sqlite3_stmt* vm, bool endReached, bool ownsVm);
+  SQLite3Query(sqlite3* db, sqlite3_stmt* vm, bool endReached);
   void requireVm() const;
   void checkColumn(int col) const;
 
-  sqlite3* db;
-  sqlite3_stmt* vm;
-  bool endReached;
-  int columns;
-  bool ownsVm;
+  detail::ConnectionRef db;
+  detail::StatementHandle vm;
+  bool endReached = true;
+  int columns = 0;
 };
 
 }  // namespace vorlix

@@ -2,18 +2,19 @@
 // resets it, so it may be bound and executed again.
 #pragma once
 
-struct sqlite3;
-struct sqlite3_stmt;
+#include "db/statement_handle.h"
 
 namespace vorlix {
 
 class SQLite3Statement {
  public:
-  SQLite3Statement(SQLite3Statement&& other) noexcept;
-  SQLite3Statement& operator=(SQLite3Statement&& other) noexcept;
+  SQLite3Statement(SQLite3Statement&& other) noexcept = default;
+  // Releases the statement held (errors swallowed), then takes the other's;
+  // the other is left without one.
+  SQLite3Statement& operator=(SQLite3Statement&& other) noexcept = default;
   SQLite3Statement(const SQLite3Statement&) = delete;
   SQLite3Statement& operator=(const SQLite3Statement&) = delete;
-  virtual ~SQLite3Statement();
+  virtual ~SQLite3Statement() = default;
 
   void bindText(int param, const char* text);
   void bindInt(int param, int value);
@@ -28,8 +29,8 @@ class SQLite3Statement {
   SQLite3Statement(sqlite3* db, sqlite3_stmt* vm);
   void requireVm() const;
 
-  sqlite3* db;
-  sqlite3_stmt* vm;
+  detail::ConnectionRef db;
+  detail::StatementHandle vm;
 };
 
 }  // namespace vorlix

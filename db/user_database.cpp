@@ -126,6 +126,31 @@ std::string FirstConfigRow() {
          NarrowFromUtf8("中国人民银行") + "')";
 }
 
+// A transaction begun on userDb, rolled back when the scope ends before
+// Commit() (an exception on the way); a failed rollback is let go, as the
+// failure that ended the scope is the one to report.
+class ScopedTransaction {
+ public:
+  ScopedTransaction() { userDb.execCommand("BEGIN"); }
+  ~ScopedTransaction() {
+    if (committed_) return;
+    try {
+      userDb.execCommand("ROLLBACK");
+    } catch (...) {
+    }
+  }
+  ScopedTransaction(const ScopedTransaction&) = delete;
+  ScopedTransaction& operator=(const ScopedTransaction&) = delete;
+
+  void Commit() {
+    userDb.execCommand("COMMIT");
+    committed_ = true;
+  }
+
+ private:
+  bool committed_ = false;
+};
+
 }  // namespace
 
 void RecordDatabaseError(const char* prefix, const SQLite3Exception& error) {
@@ -150,7 +175,7 @@ bool OpenUserDatabaseAs(const std::string& userName, const std::string& path) {
     // The schema and its first row in one transaction: a cut part-way
     // through the first start must not leave configs without its row,
     // which no later start would add.
-    userDb.execCommand("BEGIN");
+    ScopedTransaction transaction;
     if (TableExists("configs")) {
       SQLite3Statement update = userDb.prepare("UPDATE configs SET user_name=?");
       update.bindText(1, userName.c_str());
@@ -165,7 +190,7 @@ bool OpenUserDatabaseAs(const std::string& userName, const std::string& path) {
     MakeOwnTable("keystats", kCreateKeystats);
     MakeOwnTable("questions", kCreateQuestions);
     MakeOwnTable("settings", kCreateSettings);
-    userDb.execCommand("COMMIT");
+    transaction.Commit();
     // Only speed depends on the indexes: they are made (and former ones
     // dropped) after the schema, in a transaction of their own whose
     // failures are no failure of the start. A file whose records table
@@ -179,11 +204,6 @@ bool OpenUserDatabaseAs(const std::string& userName, const std::string& path) {
     return true;
   } catch (const SQLite3Exception& e) {
     RecordDatabaseError("open database error:", e);
-    try {
-      userDb.execCommand("ROLLBACK");
-    } catch (const SQLite3Exception&) {
-      // No transaction was open (the open itself failed), or it is gone.
-    }
     return false;
   }
 }
