@@ -219,10 +219,26 @@ class GtkDialogs : public testing::Test {
     return result;
   }
 
-  // The chooser's folder when offered `initialFolder`; it is then closed.
-  static std::string FolderShownFor(const std::u16string& initialFolder) {
+  // A chooser's request with one filter, opening in the test's folder.
+  FileDialogRequest Request(const char16_t* filterName, const char16_t* pattern) const {
     FileDialogRequest request;
-    request.filters = {{u"所有文件(*.*)", u"*.*"}};
+    request.filters = {{filterName, pattern}};
+    request.initialFolder = Utf8ToUtf16(dir_.path().string());
+    return request;
+  }
+
+  // The save chooser's request for a CSV file, as the history's export asks.
+  FileDialogRequest SaveCsvRequest() const {
+    FileDialogRequest request = Request(u"CSV文件(*.csv)", u"*.csv");
+    request.save = true;
+    request.title = u"保存文件";
+    request.defaultExtension = u"csv";
+    return request;
+  }
+
+  // The chooser's folder when offered `initialFolder`; it is then closed.
+  std::string FolderShownFor(const std::u16string& initialFolder) {
+    FileDialogRequest request = Request(u"所有文件(*.*)", u"*.*");
     request.initialFolder = initialFolder;
     std::string folder = "unset";
     DialogDriver driver(GTK_TYPE_FILE_CHOOSER_DIALOG, [&](GtkWidget* dialog) {
@@ -269,11 +285,10 @@ TEST_F(GtkDialogs, MessageBoxIsModalWithCaptionTextAndNoIcon) {
 }
 
 TEST_F(GtkDialogs, OpenChooserOffersTheFiltersFirstSelectedInTheFolder) {
-  FileDialogRequest request;
+  FileDialogRequest request = Request(u"word文件(*.doc)", u"*.doc");
   request.owner = child_;
   request.title = u"请选择文件";
-  request.filters = {{u"word文件(*.doc)", u"*.doc"}, {u"word文件(*.docx)", u"*.docx"}};
-  request.initialFolder = Utf8ToUtf16(dir_.path().string());
+  request.filters.push_back({u"word文件(*.docx)", u"*.docx"});
   std::string title, current, folder;
   std::vector<std::string> names;
   GtkFileChooserAction action = GTK_FILE_CHOOSER_ACTION_SAVE;
@@ -304,12 +319,7 @@ TEST_F(GtkDialogs, OpenChooserOffersTheFiltersFirstSelectedInTheFolder) {
 
 TEST_F(GtkDialogs, SaveChooserAddsTheDefaultExtensionAndNeverAsksToOverwrite) {
   vorlix::test::WriteFileBytes(dir_.file("report.csv"), "earlier");
-  FileDialogRequest request;
-  request.save = true;
-  request.title = u"保存文件";
-  request.filters = {{u"CSV文件(*.csv)", u"*.csv"}};
-  request.defaultExtension = u"csv";
-  request.initialFolder = Utf8ToUtf16(dir_.path().string());
+  const FileDialogRequest request = SaveCsvRequest();
   bool confirms = true;
   bool named = false;
   GtkWindow* parent = reinterpret_cast<GtkWindow*>(owner_);
@@ -341,12 +351,7 @@ TEST_F(GtkDialogs, ShellSaysWhenItCouldNotOpen) {
 
 // The name offered: Enter alone (the default response) saves it.
 TEST_F(GtkDialogs, SaveChooserOffersTheSuggestedName) {
-  FileDialogRequest request;
-  request.save = true;
-  request.title = u"保存文件";
-  request.filters = {{u"CSV文件(*.csv)", u"*.csv"}};
-  request.defaultExtension = u"csv";
-  request.initialFolder = Utf8ToUtf16(dir_.path().string());
+  FileDialogRequest request = SaveCsvRequest();
   request.suggestedName = u"练习记录-20261225-0405.csv";
   std::string offered;
   DialogDriver driver(GTK_TYPE_FILE_CHOOSER_DIALOG, [&](GtkWidget* dialog) {

@@ -39,11 +39,10 @@ std::string Sql(const WebkitProgram& program, const std::string& sql) {
 
 Started Start(WebkitProgram& program) { return StartWithWindow(program); }
 
-// The voucher's red frame (the flipping screen's booklet page).
-constexpr std::uint32_t kVoucherFrame = 0xb03a2e;
-// The frame of a question over the screen (leave the run? hand in?): the
-// light theme's warning colour.
-constexpr std::uint32_t kAskFrame = 0xb03a2e;
+// The voucher's red frame (the flipping screen's booklet page), and the
+// frame of a question over the screen (leave the run? hand in?).
+constexpr std::uint32_t kVoucherFrame = kWarning;
+constexpr std::uint32_t kAskFrame = kWarning;
 
 bool Flipping(const Screenshot& shot, const WindowGeometry& window) {
   return CountColour(shot, window, kVoucherFrame) > 3000;
@@ -155,15 +154,12 @@ TEST(ExamScreens, VoucherFlippingStoresTheRightAndTheWrongTotal) {
   SaveScreenshot("flip-result");
 }
 
-constexpr std::uint32_t kLightAccent = 0x3b6fb6;  // the header's rule and the card's frame
-constexpr std::uint32_t kDarkAccent = 0x6f9fe0;   // the same in the dark theme
-
 bool Drilling(const Screenshot& shot, const WindowGeometry& window) {
-  return CountColour(shot, window, kLightAccent) > 6000;
+  return CountColour(shot, window, kBlue) > 6000;
 }
 
 bool OnMenu(const Screenshot& shot, const WindowGeometry& window) {
-  return CountColour(shot, window, kLightAccent) > 1000 && CountColour(shot, window, 0xffffff) > 20000 &&
+  return CountColour(shot, window, kBlue) > 1000 && CountColour(shot, window, kWhite) > 20000 &&
          !Drilling(shot, window);
 }
 
@@ -250,7 +246,7 @@ TEST(ExamScreens, TheRowInHandStaysInView) {
     auto typedInk = [&]() {
       std::this_thread::sleep_for(std::chrono::milliseconds(400));
       const Screenshot shot = TakeScreenshot(program.path());
-      return CountColour(shot, s.window, 0x1e7a43) + CountColour(shot, s.window, 0xb03a2e);
+      return CountColour(shot, s.window, kRightInk) + CountColour(shot, s.window, kWarning);
     };
     for (int r = c.before + 1; r <= c.before + c.checked; ++r) {
       for (int at = 0; at < c.length; at += c.group) {
@@ -264,9 +260,6 @@ TEST(ExamScreens, TheRowInHandStaysInView) {
     }
   }
 }
-
-constexpr std::uint32_t kSelected = 0xd6e4f5;  // the selected history row
-constexpr std::uint32_t kDoomed = 0xf6d5d5;    // the selected row while its deletion waits for Enter
 
 std::string Count(const WebkitProgram& program) { return Sql(program, "select group_concat(id) from records;\n"); }
 
@@ -305,7 +298,7 @@ TEST(ExamScreens, ASingleDeletionAsksAndCancelledKeepsTheRun) {
 std::size_t TapeInk(const Screenshot& shot, const WindowGeometry& w) {
   std::size_t n = 0;
   for (int y = w.y + 232; y < w.y + 400; ++y) {
-    for (int x = w.x + 680; x < w.x + 1180; ++x) n += shot.Pixel(x, y) == 0x1d2733;
+    for (int x = w.x + 680; x < w.x + 1180; ++x) n += shot.Pixel(x, y) == kInk;
   }
   return n;
 }
@@ -372,7 +365,6 @@ const std::string kNextLanguage = " 85" + Keys("+++++") + " 85 104 Escape";
 // The theme in hand shows while it is chosen, before it is saved; leaving
 // the settings without saving puts the saved one back.
 TEST(ExamScreens, ThemeShowsWhileChosenAndGoesBackUnsaved) {
-  constexpr std::uint32_t kDarkPage = 0x1e2430;  // the dark theme's page
   WebappProgram program;
   const Started s = Start(program);
   ASSERT_NE(s.id, 0u) << program.Stderr();
@@ -504,7 +496,7 @@ TEST(ExamScreens, EveryScreenInEveryThemeAndBothLanguages) {
       if (lang == "en" || theme > 0) shot("gallery-" + lang + "-" + kThemes[theme] + "-settings", " 85" + Keys("+++") + " 85 104");
       const std::string at = "gallery-" + lang + "-" + kThemes[theme] + "-";
       shot(at + "menu", " Escape");
-      const std::uint32_t accent = theme == 1 ? kDarkAccent : kLightAccent;
+      const std::uint32_t accent = theme == 1 ? kDarkBlue : kBlue;
       Press(s.id, Keys("3") + Keys("459"));
       EXPECT_TRUE(WaitForScreen(program, s.window, "", [&](const Screenshot& screen) {
         return CountColour(screen, s.window, accent) > 4000;

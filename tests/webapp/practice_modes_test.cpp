@@ -24,20 +24,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Colours of the application's style sheet.
-constexpr std::uint32_t kBlue = 0x3b6fb6;         // the drill's card border
-constexpr std::uint32_t kIndexFinger = 0xfbe3c4;  // the keypad's keys pressed by the index finger
-constexpr std::uint32_t kSelected = 0xd6e4f5;     // the selected history row
-constexpr std::uint32_t kAverageBar = 0x9db7dd;   // a day's average speed
-constexpr std::uint32_t kBestLine = 0xb9770e;     // a day's best speed
-constexpr std::uint32_t kBestText = 0x8a5a0b;     // a new best on the summary, the bests' scores
-constexpr std::uint32_t kKeyReached = 0xe3f3e6;   // a course key that reached its targets, on the menu
-constexpr std::uint32_t kExtraKey = 0xf0b04a;     // an extra key in a typed row (dark text on it)
-constexpr std::uint32_t kUnlockText = 0x1e7a43;   // what a run opened in the course, on its summary
-
-// Keypad key codes under Xvfb's keymap, Num Lock on.
-const std::string kKeypad0 = "90", kKeypad1 = "87", kKeypad4 = "83", kKeypad5 = "84", kKeypad6 = "85",
-                  kKeypadAdd = "86", kKeypadSubtract = "82", kKeypadEnter = "104";
+// The keys the modes are driven by.
+const std::string kKeypad0 = kKeypad.at('0'), kKeypad1 = kKeypad.at('1'), kKeypad4 = kKeypad.at('4'),
+                  kKeypad5 = kKeypad.at('5'), kKeypad6 = kKeypad.at('6'), kKeypadAdd = kKeypad.at('+'),
+                  kKeypadSubtract = kKeypad.at('-'), kKeypadEnter = kKeypad.at('\n');
 
 void Sql(const WebkitProgram& program, const std::string& sql) {
   bool ok = false;

@@ -30,10 +30,10 @@ std::size_t CountColour(const Screenshot& shot, const WindowGeometry& window, st
 }
 
 bool ShowsSettings(const Screenshot& shot, const WindowGeometry& window) {
-  const std::size_t blue = CountColour(shot, window, 0x3b6fb6);  // the header's title and rule, a drill's card
+  const std::size_t blue = CountColour(shot, window, kBlue);  // the header's title and rule, a drill's card
   // The field in hand on its light blue (the home screen's panel is white too).
-  return blue > 1000 && blue < 6000 && CountColour(shot, window, 0xffffff) > 20000 &&
-         CountColour(shot, window, 0xd6e4f5) > 3000;
+  return blue > 1000 && blue < 6000 && CountColour(shot, window, kWhite) > 20000 &&
+         CountColour(shot, window, kSelected) > 3000;
 }
 
 bool WaitForScreen(WebkitProgram& program, const WindowGeometry& window, const std::string& keys,
@@ -78,10 +78,6 @@ Started StartWithWindow(WebkitProgram& program, const char* title) {
 }
 
 std::string KeypadKeys(const std::string& text) {
-  static const std::map<char, std::string> kKeypad = {
-      {'0', "90"}, {'1', "87"}, {'2', "88"}, {'3', "89"}, {'4', "83"}, {'5', "84"}, {'6', "85"},
-      {'7', "79"}, {'8', "80"}, {'9', "81"}, {'.', "91"}, {'+', "86"}, {'-', "82"}, {'*', "63"},
-      {'/', "106"}, {'\n', "104"}};
   std::string keys;
   for (const char c : text) keys += " " + kKeypad.at(c);
   return keys;

@@ -16,6 +16,33 @@ extern const char kWebappTitle[];
 // The same in English, when the page's language is.
 extern const char kWebappTitleEnglish[];
 
+// Colours of the application's style sheet, as the screen shows them.
+inline constexpr std::uint32_t kWhite = 0xffffff;         // panels and fields
+inline constexpr std::uint32_t kBlue = 0x3b6fb6;          // title, rules, a drill's card border: the accent
+inline constexpr std::uint32_t kDarkBlue = 0x6f9fe0;      // the accent in the dark theme
+inline constexpr std::uint32_t kSelected = 0xd6e4f5;      // the selected history row, the field in hand
+inline constexpr std::uint32_t kDoomed = 0xf6d5d5;        // the selected row while its deletion waits for Enter
+inline constexpr std::uint32_t kErrorBar = 0xc0392b;      // the per-digit chart's bars
+inline constexpr std::uint32_t kIndexFinger = 0xfbe3c4;   // the keypad's keys pressed by the index finger
+inline constexpr std::uint32_t kAverageBar = 0x9db7dd;    // a day's average speed
+inline constexpr std::uint32_t kBestLine = 0xb9770e;      // a day's best speed
+inline constexpr std::uint32_t kBestText = 0x8a5a0b;      // a new best on the summary, the bests' scores
+inline constexpr std::uint32_t kKeyReached = 0xe3f3e6;    // a course key that reached its targets, on the menu
+inline constexpr std::uint32_t kExtraKey = 0xf0b04a;      // an extra key in a typed row (dark text on it)
+inline constexpr std::uint32_t kWarning = 0xb03a2e;       // the voucher's frame, a question's frame, a wrong key's ink
+inline constexpr std::uint32_t kRightInk = 0x1e7a43;      // a right key's ink
+inline constexpr std::uint32_t kInk = 0x1d2733;           // the text's colour
+inline constexpr std::uint32_t kUnlockText = 0x1e7a43;    // what a run opened in the course, on its summary
+inline constexpr std::uint32_t kNotice = 0xfff3cd;        // the home screen's notice of where the history is
+inline constexpr std::uint32_t kDarkPage = 0x1e2430;      // the dark theme's page
+
+// Keypad key codes under Xvfb's keymap, Num Lock on ('\n' for Enter).
+// Inline, so that it is made before a test file's own constants made of it.
+inline const std::map<char, std::string> kKeypad = {
+    {'0', "90"}, {'1', "87"}, {'2', "88"}, {'3', "89"}, {'4', "83"}, {'5', "84"}, {'6', "85"},
+    {'7', "79"}, {'8', "80"}, {'9', "81"}, {'.', "91"}, {'+', "86"}, {'-', "82"}, {'*', "63"},
+    {'/', "106"}, {'\n', "104"}};
+
 // A program folder holding the application as the build packed it, not a
 // test page.
 class WebappProgram : public WebkitProgram {

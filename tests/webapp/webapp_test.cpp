@@ -27,11 +27,6 @@ namespace {
 namespace fs = std::filesystem;
 
 const char* const kTitle = kWebappTitle;
-// Colours of the application's style sheet.
-constexpr std::uint32_t kBlue = 0x3b6fb6;      // title, rules, the drill's card border
-constexpr std::uint32_t kSelected = 0xd6e4f5;  // the selected history row
-constexpr std::uint32_t kErrorBar = 0xc0392b;  // the per-digit chart's bars
-constexpr std::uint32_t kNotice = 0xfff3cd;    // the home screen's notice of where the history is
 
 TEST(WebappDrill, TypedCustomNumbersAreStoredAndShown) {
   WebappProgram program;
@@ -50,7 +45,7 @@ TEST(WebappDrill, TypedCustomNumbersAreStoredAndShown) {
 
   if (!WebkitProgram::NumLockOn()) RunCommand("xdotool key Num_Lock");
   // Menu key 3: the custom-number drill, its card framed in blue.
-  ASSERT_TRUE(WaitForScreen(program, window, "89",
+  ASSERT_TRUE(WaitForScreen(program, window, kKeypad.at('3'),
                             [&](const Screenshot& shot) { return CountColour(shot, window, kBlue) > 6000; }))
       << program.Stderr();
   SaveScreenshot("practice");
@@ -58,7 +53,7 @@ TEST(WebappDrill, TypedCustomNumbersAreStoredAndShown) {
   // 1 2, a wrong 9 for 3 put right with BackSpace, 3 twice (an extra key),
   // 0, Enter; 5 alone (the 4 skipped), Enter.
   RunCommand("xdotool windowfocus --sync " + std::to_string(id) +
-             " key --delay 60 87 88 81 22 89 89 90 104 84 104");
+             " key --delay 60" + KeypadKeys("129") + " 22" + KeypadKeys("330\n5\n"));
   ASSERT_TRUE(program.WaitForRecord(NarrowFromUtf8("自定义数字"))) << program.Stderr();
 
   // Scored by alignment: the extra 3 and the skipped 4 are the two errors,
@@ -99,38 +94,38 @@ TEST(WebappDrill, TypedCustomNumbersAreStoredAndShown) {
   SaveScreenshot("summary");
 
   // History (Escape, 4): the new run is the selected first row.
-  EXPECT_TRUE(WaitForScreen(program, window, "Escape 83", [&](const Screenshot& shot) {
+  EXPECT_TRUE(WaitForScreen(program, window, "Escape " + kKeypad.at('4'), [&](const Screenshot& shot) {
     return CountColour(shot, window, kSelected) > 2000;
   }));
   SaveScreenshot("history");
 
   // Enter: the selected run in full, a screen without the list; Enter again
   // goes back to the list.
-  EXPECT_TRUE(WaitForScreen(program, window, "104", [&](const Screenshot& shot) {
+  EXPECT_TRUE(WaitForScreen(program, window, kKeypad.at('\n'), [&](const Screenshot& shot) {
     return CountColour(shot, window, kSelected) == 0;
   }));
   SaveScreenshot("record");
-  EXPECT_TRUE(WaitForScreen(program, window, "104", [&](const Screenshot& shot) {
+  EXPECT_TRUE(WaitForScreen(program, window, kKeypad.at('\n'), [&](const Screenshot& shot) {
     return CountColour(shot, window, kSelected) > 2000;
   }));
 
   // Per-digit errors (Escape, 5): the only mistyped digit's bar is the full height.
-  EXPECT_TRUE(WaitForScreen(program, window, "Escape 84", [&](const Screenshot& shot) {
+  EXPECT_TRUE(WaitForScreen(program, window, "Escape " + kKeypad.at('5'), [&](const Screenshot& shot) {
     return CountColour(shot, window, kErrorBar) > 5000;
   }));
   SaveScreenshot("errors");
 
   // About (Escape, 8): the host's version and system texts.
-  EXPECT_TRUE(WaitForScreen(program, window, "Escape 80", [&](const Screenshot& shot) {
+  EXPECT_TRUE(WaitForScreen(program, window, "Escape " + kKeypad.at('8'), [&](const Screenshot& shot) {
     return CountColour(shot, window, kErrorBar) == 0;
   }));
   SaveScreenshot("about");
 
   // History again (Escape, 4), then "." and Enter delete the selected run.
-  EXPECT_TRUE(WaitForScreen(program, window, "Escape 83", [&](const Screenshot& shot) {
+  EXPECT_TRUE(WaitForScreen(program, window, "Escape " + kKeypad.at('4'), [&](const Screenshot& shot) {
     return CountColour(shot, window, kSelected) > 2000;
   }));
-  RunCommand("xdotool windowfocus --sync " + std::to_string(id) + " key --delay 200 91 104");
+  RunCommand("xdotool windowfocus --sync " + std::to_string(id) + " key --delay 200" + KeypadKeys(".\n"));
   std::string left;
   for (int look = 0; look < 300; ++look) {
     left = SqlcipherShell(program.path("userdata.db"), dbPassphrase, ".timeout 5000\nselect count(*) from records;\n");
@@ -269,11 +264,11 @@ TEST(WebappVoucher, EveryVoucherIsCounted) {
   ASSERT_NE(id, 0u) << program.Stderr();
   const WindowGeometry window = program.Geometry(id);
   if (!WebkitProgram::NumLockOn()) RunCommand("xdotool key Num_Lock");
-  ASSERT_TRUE(WaitForScreen(program, window, "88",
+  ASSERT_TRUE(WaitForScreen(program, window, kKeypad.at('2'),
                             [&](const Screenshot& shot) { return CountColour(shot, window, kBlue) > 6000; }));
   SaveScreenshot("voucher");
   // One digit per voucher, then Enter: the rest of each amount is left out.
-  RunCommand("xdotool windowfocus --sync " + std::to_string(id) + " key --delay 60 87 104 87 104 87 104 87 104 87 104");
+  RunCommand("xdotool windowfocus --sync " + std::to_string(id) + " key --delay 60" + KeypadKeys("1\n1\n1\n1\n1\n"));
   ASSERT_TRUE(program.WaitForRecord(NarrowFromUtf8("票据金额"))) << program.Stderr();
   std::map<std::string, std::string> row = LastRecord(program);
   EXPECT_EQ(row["category"], "2");
@@ -316,10 +311,10 @@ TEST_P(PreloadedAllocator, PageRunsAndStoresADrill) {
   ASSERT_TRUE(ok);
   if (!WebkitProgram::NumLockOn()) RunCommand("xdotool key Num_Lock");
   // The custom-number drill's card: the page's scripts run.
-  ASSERT_TRUE(WaitForScreen(program, window, "89",
+  ASSERT_TRUE(WaitForScreen(program, window, kKeypad.at('3'),
                             [&](const Screenshot& shot) { return CountColour(shot, window, kBlue) > 6000; }))
       << program.Stderr();
-  RunCommand("xdotool windowfocus --sync " + std::to_string(id) + " key --delay 60 87 88 104");
+  RunCommand("xdotool windowfocus --sync " + std::to_string(id) + " key --delay 60" + KeypadKeys("12\n"));
   ASSERT_TRUE(program.WaitForRecord(NarrowFromUtf8("自定义数字"))) << program.Stderr();
   std::map<std::string, std::string> row = LastRecord(program);
   EXPECT_EQ(row["totalnum"], "2");
@@ -351,9 +346,9 @@ TEST(WebappSettings, RowLengthIsSavedKeptAndDrilled) {
   if (!WebkitProgram::NumLockOn()) RunCommand("xdotool key Num_Lock");
 
   // Menu key 6: settings, the row length field focused with its 12.
-  ASSERT_TRUE(WaitForScreen(program, window, "85",
+  ASSERT_TRUE(WaitForScreen(program, window, kKeypad.at('6'),
                             [&](const Screenshot& shot) { return ShowsSettings(shot, window); }));
-  RunCommand("xdotool windowfocus --sync " + std::to_string(id) + " key --delay 60 22 22 22 84 104");
+  RunCommand("xdotool windowfocus --sync " + std::to_string(id) + " key --delay 60 22 22 22" + KeypadKeys("5\n"));
   SaveScreenshot("settings");
   for (int look = 0; look < 300 && ConfigValue(program, "diy_len") != "5"; ++look) TakeScreenshot(program.path());
   ASSERT_EQ(ConfigValue(program, "diy_len"), "5");
@@ -374,12 +369,12 @@ TEST(WebappSettings, RowLengthIsSavedKeptAndDrilled) {
 
   // Menu key 1: six rows of five random digits; typing 1 throughout hits
   // some and misses the rest, every keystroke counted.
-  const bool drilling = WaitForScreen(again, window, "87",
+  const bool drilling = WaitForScreen(again, window, kKeypad.at('1'),
                                       [&](const Screenshot& shot) { return CountColour(shot, window, kBlue) > 6000; });
   SaveScreenshot("digits");
   ASSERT_TRUE(drilling);
   std::string keys;
-  for (int row = 0; row < 6; ++row) keys += " 87 87 87 87 87 104";
+  for (int row = 0; row < 6; ++row) keys += KeypadKeys("11111\n");
   RunCommand("xdotool windowfocus --sync " + std::to_string(id) + " key --delay 40" + keys);
   ASSERT_TRUE(again.WaitForRecord(NarrowFromUtf8("数字练习5位"))) << again.Stderr();
 
@@ -412,7 +407,7 @@ TEST(WebappExport, WritesTheHistoryWhereTheUserChose) {
 
   // The save dialog opens in the program folder: a bare name goes there.
   const std::string chosen = program.path("history.csv");
-  ASSERT_TRUE(AnswerDialog(program, id, "79", "保存文件", "", "history.csv")) << program.Stderr();
+  ASSERT_TRUE(AnswerDialog(program, id, kKeypad.at('7'), "保存文件", "", "history.csv")) << program.Stderr();
   for (int look = 0; look < 300 && !fs::exists(chosen); ++look) TakeScreenshot(program.path());
   ASSERT_TRUE(fs::exists(chosen)) << program.Stdout();
   const std::string expected =
@@ -424,7 +419,7 @@ TEST(WebappExport, WritesTheHistoryWhereTheUserChose) {
   // A Linux folder whose name holds a backslash: the file goes inside it.
   const std::string folder = program.path("exports\\a");
   fs::create_directories(folder);
-  ASSERT_TRUE(AnswerDialog(program, id, "88", "选择文件夹", "ctrl+l", folder + "/")) << program.Stderr();
+  ASSERT_TRUE(AnswerDialog(program, id, kKeypad.at('2'), "选择文件夹", "ctrl+l", folder + "/")) << program.Stderr();
   std::vector<fs::path> made;
   for (int look = 0; look < 300 && made.empty(); ++look) {
     for (const auto& entry : fs::directory_iterator(folder)) made.push_back(entry.path());
@@ -448,7 +443,7 @@ TEST(WebappExport, EnterAloneSavesUnderTheOfferedName) {
   if (!WebkitProgram::NumLockOn()) RunCommand("xdotool key Num_Lock");
   unsigned long shown = 0;
   for (int look = 0; look < 300 && program.Running() && shown == 0; ++look) {
-    if (look % 20 == 0) RunCommand("xdotool windowfocus --sync " + std::to_string(id) + " key 79");
+    if (look % 20 == 0) RunCommand("xdotool windowfocus --sync " + std::to_string(id) + " key " + kKeypad.at('7'));
     TakeScreenshot(program.path());
     shown = ShownWindow(program, id, "保存文件");
   }
@@ -499,7 +494,7 @@ TEST(WebappHelp, OpensTheProgramFoldersHelpWithTheDesktopHandler) {
   // Pressed again while nothing has been opened: a key before the page
   // listened is lost.
   for (int look = 0; look < 300 && !fs::exists(opened); ++look) {
-    if (look % 20 == 0) RunCommand("xdotool windowfocus --sync " + std::to_string(id) + " key 81");
+    if (look % 20 == 0) RunCommand("xdotool windowfocus --sync " + std::to_string(id) + " key " + kKeypad.at('9'));
     TakeScreenshot(program.path());
   }
   ASSERT_TRUE(fs::exists(opened)) << program.Stderr();
