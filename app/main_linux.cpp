@@ -16,6 +16,7 @@
 #include "app/shell_state.h"
 #include "app/startup.h"
 #include "bridge/account_name.h"
+#include "platform/c_edge.h"
 #include "platform/platform.h"
 #include "platform/ui_gtk.h"
 #include "platform/user_folders_linux.h"
@@ -23,6 +24,12 @@
 
 namespace vorlix {
 namespace {
+
+// GTK's and GLib's calls into the program stop at the C edge: a failure is
+// a line on standard error, and the callback's zero.
+void CallbackFailed(const char* what) { std::fprintf(stderr, "a GTK callback failed: %s\n", what); }
+template <auto Callback>
+constexpr auto Shielded = &platform::Guarded<Callback, CallbackFailed>::Call;
 
 constexpr int kWindowWidth = 1200;
 constexpr int kWindowHeight = 700;
@@ -70,7 +77,7 @@ bool IgnoredAtStart(int signal) {
 
 void EndOnSignals() {
   for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
-    if (!IgnoredAtStart(signal)) g_unix_signal_add(signal, OnEndSignal, nullptr);
+    if (!IgnoredAtStart(signal)) g_unix_signal_add(signal, Shielded<OnEndSignal>, nullptr);
   }
 }
 
@@ -125,8 +132,8 @@ bool StartMainWindow(const std::u16string& programDir, DatabaseOpen& database) {
   // lists and task switchers show it, not only a match by window class.
   gtk_window_set_icon_name(GTK_WINDOW(window), "vorlix");
   gtk_window_set_default_size(GTK_WINDOW(window), kWindowWidth, kWindowHeight);
-  g_signal_connect(window, "destroy", G_CALLBACK(OnMainWindowDestroy), nullptr);
-  g_signal_connect(window, "key-press-event", G_CALLBACK(OnKeyPress), nullptr);
+  g_signal_connect(window, "destroy", G_CALLBACK(Shielded<OnMainWindowDestroy>), nullptr);
+  g_signal_connect(window, "key-press-event", G_CALLBACK(Shielded<OnKeyPress>), nullptr);
   // Shown once the database is open (or not), still before any box; the
   // engine's library may still be loading.
   const bool opened = database.Opened();

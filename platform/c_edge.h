@@ -5,6 +5,7 @@
 #pragma once
 
 #include <exception>
+#include <type_traits>
 
 namespace platform {
 
@@ -21,5 +22,23 @@ auto GuardCEdge(Body&& body, Failure&& failure) noexcept -> decltype(body()) {
     return failure("unknown failure");
   }
 }
+
+// `Callback` as a C callback behind the guard (a GTK signal's handler, a
+// GLib source): Guarded<OnThing, Failed>::Call. Failed(what) hears of a
+// failure, and the callback then gives its result type's zero (FALSE,
+// G_SOURCE_REMOVE).
+template <auto Callback, void (*Failed)(const char*)>
+struct Guarded;
+
+template <typename Result, typename... Args, Result (*Callback)(Args...), void (*Failed)(const char*)>
+struct Guarded<Callback, Failed> {
+  static Result Call(Args... args) noexcept {
+    return GuardCEdge([&]() -> Result { return Callback(args...); },
+                      [](const char* what) -> Result {
+                        Failed(what);
+                        if constexpr (!std::is_void_v<Result>) return Result{};
+                      });
+  }
+};
 
 }  // namespace platform

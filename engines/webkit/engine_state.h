@@ -14,6 +14,7 @@
 #include "engines/common/handle_registry.h"
 #include "engines/webkit/host_channel.h"
 #include "engines/webkit/process_life.h"
+#include "platform/c_edge.h"
 
 struct wkeWebViewObject {
   WebKitWebView* widget = nullptr;  // null once destroyed
@@ -77,6 +78,13 @@ struct Engine {
 
 // Never destroyed: WebKit may call in while the process ends.
 Engine& State();
+
+// A GTK or GLib callback's failure, as a complaint.
+void CallbackFailed(const char* what);
+
+// The engine's callbacks as GTK and GLib get them: behind the C edge.
+template <auto Callback>
+constexpr auto Shielded = &platform::Guarded<Callback, CallbackFailed>::Call;
 
 // Ends the texts lent to the host: every entry point and callback starts with it.
 void ReleaseLent();

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engines/webkit/wire.h"
+#include "platform/c_edge.h"
 
 namespace webkit_engine {
 namespace {
@@ -25,6 +26,11 @@ std::unique_ptr<FrameReceiver> answers;  // its frames
 void Complain(const std::string& message) {
   std::fprintf(stderr, "webview extension: %s\n", message.c_str());
 }
+
+// WebKit's signals reach these behind the C edge.
+void CallbackFailed(const char* what) { Complain(std::string("a WebKit signal: ") + what); }
+template <auto Callback>
+constexpr auto Shielded = &platform::Guarded<Callback, CallbackFailed>::Call;
 
 // One question, one answer; the web process's main thread waits for it.
 bool Ask(const std::string& question, std::string& answer) {
@@ -252,7 +258,7 @@ gboolean OnSendRequest(WebKitWebPage* page, WebKitURIRequest* request, WebKitURI
 }
 
 void OnPageCreated(WebKitWebExtension*, WebKitWebPage* page, gpointer) {
-  g_signal_connect(page, "send-request", G_CALLBACK(OnSendRequest), nullptr);
+  g_signal_connect(page, "send-request", G_CALLBACK(Shielded<OnSendRequest>), nullptr);
 }
 
 }  // namespace
@@ -275,7 +281,7 @@ extern "C" G_MODULE_EXPORT void webkit_web_extension_initialize_with_user_data(W
     Complain("cannot reach the UI process");
     return;
   }
-  g_signal_connect(extension, "page-created", G_CALLBACK(OnPageCreated), nullptr);
+  g_signal_connect(extension, "page-created", G_CALLBACK(Shielded<OnPageCreated>), nullptr);
   g_signal_connect(webkit_script_world_get_default(), "window-object-cleared",
-                   G_CALLBACK(OnWindowObjectCleared), nullptr);
+                   G_CALLBACK(Shielded<OnWindowObjectCleared>), nullptr);
 }

@@ -29,7 +29,7 @@ gboolean OnInspectorPlaced(WebKitWebInspector* inspector, gpointer data) {
   WebKitWebViewBase* inspectorView = webkit_web_inspector_get_web_view(inspector);
   if (inspectorView && !g_object_get_data(G_OBJECT(inspectorView), "vorlix-webview-mapped")) {
     g_object_set_data(G_OBJECT(inspectorView), "vorlix-webview-mapped", view);
-    g_signal_connect(inspectorView, "map", G_CALLBACK(OnInspectorMapped), view);
+    g_signal_connect(inspectorView, "map", G_CALLBACK(Shielded<OnInspectorMapped>), view);
   }
   return FALSE;  // WebKit places it itself
 }
@@ -64,16 +64,16 @@ void ShowDevtools(wkeWebViewObject* view, wkeShowDevtoolsCallback callback, void
   WebKitWebInspector* inspector = webkit_web_view_get_inspector(view->widget);
   if (!view->inspectorHooked) {
     view->inspectorHooked = true;
-    g_signal_connect(inspector, "attach", G_CALLBACK(OnInspectorPlaced), view);
-    g_signal_connect(inspector, "open-window", G_CALLBACK(OnInspectorPlaced), view);
+    g_signal_connect(inspector, "attach", G_CALLBACK(Shielded<OnInspectorPlaced>), view);
+    g_signal_connect(inspector, "open-window", G_CALLBACK(Shielded<OnInspectorPlaced>), view);
   }
   view->devtoolsPending = true;
   view->devtoolsCallback = callback;
   view->devtoolsParam = param;
-  if (!view->devtoolsWatch) view->devtoolsWatch = g_timeout_add(50, PollDevtoolsShown, view);
+  if (!view->devtoolsWatch) view->devtoolsWatch = g_timeout_add(50, Shielded<PollDevtoolsShown>, view);
   // Shown from the main loop, after the script call that asked has
   // returned, rather than while the page's process waits for it.
-  g_idle_add(ShowInspector, view);
+  g_idle_add(Shielded<ShowInspector>, view);
 }
 
 void ForgetDevtools(wkeWebViewObject* view) {

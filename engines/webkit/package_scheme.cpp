@@ -71,7 +71,7 @@ void OnPackageRequest(WebKitURISchemeRequest* request, gpointer) {
 }
 
 void ShowAnsweredDocument(wkeWebViewObject* view, const std::string& url, const Answer& answer) {
-  g_idle_add(LoadAnsweredDocument, new BytesLoad{view, url, answer});
+  g_idle_add(Shielded<LoadAnsweredDocument>, new BytesLoad{view, url, answer});
 }
 
 }  // namespace webkit_engine

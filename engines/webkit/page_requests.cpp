@@ -150,7 +150,7 @@ gboolean ReturnFreedMemory(gpointer) {
 
 void OnLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
   auto* view = static_cast<wkeWebViewObject*>(data);
-  if (event == WEBKIT_LOAD_FINISHED) g_idle_add(ReturnFreedMemory, nullptr);
+  if (event == WEBKIT_LOAD_FINISHED) g_idle_add(Shielded<ReturnFreedMemory>, nullptr);
   if (event != WEBKIT_LOAD_COMMITTED) return;
   view->announced.clear();
   NoteCommitted(view);

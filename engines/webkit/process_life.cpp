@@ -118,7 +118,7 @@ void OnWebProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason re
     const guint wait = life.backOff.NextWait();
     Complain(std::string("the web process ") + WhyItEnded(reason) + " on the error page: loading the page again in " +
              std::to_string(wait) + " s, or on Enter");
-    life.pendingReload = g_timeout_add_seconds(wait, ReloadAfterBackOff, view);
+    life.pendingReload = g_timeout_add_seconds(wait, Shielded<ReloadAfterBackOff>, view);
     return;
   }
   if (life.ends.size() >= kCrashLoopEnds) {
@@ -128,7 +128,7 @@ void OnWebProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason re
     const std::string page = life.page.empty() || life.page == life.hostBase ? "the start page" : life.page;
     Complain(std::string("the web process ") + WhyItEnded(reason) + ": reloading " + page);
   }
-  life.pendingReload = g_idle_add(ReloadFromMainLoop, view);
+  life.pendingReload = g_idle_add(Shielded<ReloadFromMainLoop>, view);
 }
 
 gboolean OnKeyPress(GtkWidget*, GdkEventKey* event, gpointer data) {

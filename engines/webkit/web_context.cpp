@@ -71,7 +71,8 @@ void SetUpContext() {
         engine.context,
         g_variant_new("(ss)", engine.channel.address().c_str(), engine.channel.token().c_str()));
   }
-  webkit_web_context_register_uri_scheme(engine.context, kPackageScheme, OnPackageRequest, nullptr, nullptr);
+  webkit_web_context_register_uri_scheme(engine.context, kPackageScheme, Shielded<OnPackageRequest>, nullptr,
+                                         nullptr);
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(engine.context);
   // Local, so that its documents may use file:// addresses the host leaves
   // to the disk; CORS-enabled for fetch and XHR from file:// pages.

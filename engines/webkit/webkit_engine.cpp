@@ -30,6 +30,8 @@ Engine& State() {
 
 void Complain(const std::string& message) { std::fprintf(stderr, "webview: %s\n", message.c_str()); }
 
+void CallbackFailed(const char* what) { Complain(std::string("a GTK callback: ") + what); }
+
 void ReleaseLent() { State().handles.lent().Release(); }
 
 bool StartsWith(const std::string& text, const char* prefix) {
@@ -89,11 +91,13 @@ wkeWebView WKE_CALL wkeCreateWebWindow(int type, wkeWindowHandle parent, int x, 
       // area and every later size.
       gtk_container_add(container, widget);
     }
-    g_signal_connect(widget, "decide-policy", G_CALLBACK(webkit_engine::OnDecidePolicy), view);
-    g_signal_connect(widget, "load-changed", G_CALLBACK(webkit_engine::OnLoadChanged), view);
-    g_signal_connect(widget, "web-process-terminated", G_CALLBACK(webkit_engine::OnWebProcessTerminated), view);
-    g_signal_connect(widget, "key-press-event", G_CALLBACK(webkit_engine::OnKeyPress), view);
-    g_signal_connect(widget, "destroy", G_CALLBACK(webkit_engine::OnWidgetDestroyed), view);
+    using webkit_engine::Shielded;
+    g_signal_connect(widget, "decide-policy", G_CALLBACK(Shielded<webkit_engine::OnDecidePolicy>), view);
+    g_signal_connect(widget, "load-changed", G_CALLBACK(Shielded<webkit_engine::OnLoadChanged>), view);
+    g_signal_connect(widget, "web-process-terminated", G_CALLBACK(Shielded<webkit_engine::OnWebProcessTerminated>),
+                     view);
+    g_signal_connect(widget, "key-press-event", G_CALLBACK(Shielded<webkit_engine::OnKeyPress>), view);
+    g_signal_connect(widget, "destroy", G_CALLBACK(Shielded<webkit_engine::OnWidgetDestroyed>), view);
     gtk_widget_show(widget);
     // Keys typed into the host's window reach the page from the start.
     gtk_widget_grab_focus(widget);
