@@ -64,13 +64,28 @@ for rows in 100000 1000000; do
   rm -f "$work/export.csv"
 done
 
-python3 scripts/bench_report.py "$work/bench.json" "$ours_s" "$cat_s" "$ours_kb" "$file_kb" "${export_kb[@]}"
+{
+  python3 scripts/bench_report.py "$work/bench.json" "$ours_s" "$cat_s" "$ours_kb" "$file_kb" "${export_kb[@]}"
 
-# The teacher's ranking of 40 result files in the page's model, under Node
-# (the goal: under 200 ms each).
-node bench/ranking_bench.js 40 | python3 -c '
+  # The teacher's ranking of 40 result files in the page's model, under Node
+  # (the goal: under 200 ms each).
+  node bench/ranking_bench.js 40 | python3 -c '
 import json, sys
 r = json.load(sys.stdin)
 for kind, name in (("timed", "a ten-minute timed test"), ("flip", "voucher flipping")):
     print("ranking %d result files of %s (%d KB): %.1f ms (goal: under 200 ms)"
           % (r["sitters"], name, r[kind + "_bytes"] // 1024, r[kind + "_ms"]))'
+} | tee "$work/report.txt"
+
+# The figures' one place: docs/figures.md, below its marker, with the day
+# and the machine they were measured on.
+python3 - "$work/report.txt" "$(nproc)" "$(uname -m)" <<'EOF'
+import datetime, sys
+report, cores, machine = open(sys.argv[1]).read().rstrip("\n"), sys.argv[2], sys.argv[3]
+path = "docs/figures.md"
+marker = "<!-- scripts/bench.sh writes below this line -->\n"
+text = open(path).read()
+head = text[: text.index(marker) + len(marker)] if marker in text else text.rstrip("\n") + "\n\n" + marker
+open(path, "w").write(head + "## The last run of `scripts/bench.sh`\n\n%s, %s cores (%s):\n\n```\n%s\n```\n"
+                      % (datetime.date.today().isoformat(), cores, machine, report))
+EOF
