@@ -9,14 +9,24 @@
 #include <utility>
 #include <vector>
 
+#include "engine_api/webview_api.h"
 #include "engines/common/engine_call.h"
 #include "engines/common/lent_texts.h"
 
 namespace engine_common {
 
+// What the host asks to hear of a view: its requests and its end. Each
+// engine's view object is one.
+struct ViewCallbacks {
+  wkeLoadUrlBeginCallback urlBegin = nullptr;
+  void* urlBeginParam = nullptr;
+  wkeWindowDestroyCallback onDestroy = nullptr;
+  void* onDestroyParam = nullptr;
+};
+
 // View, Job and CallState are the engine's objects behind wkeWebView,
-// wkeNetJob and jsExecState; a View keeps the host's load and destroy
-// callbacks (urlBegin, urlBeginParam, onDestroy, onDestroyParam).
+// wkeNetJob and jsExecState; a View is ViewCallbacks, a CallState holds
+// its call's arguments in `args`.
 template <typename View, typename Job, typename CallState, void (*Complain)(const std::string&)>
 class HandleRegistry {
  public:
@@ -75,6 +85,12 @@ class HandleRegistry {
     return false;
   }
 
+  // The running call's argument count; 0 for another execution state.
+  int ArgCount(const CallState* call, const char* caller) const {
+    if (!RequireCurrentCall(call, caller)) return 0;
+    return static_cast<int>(call->args.size());
+  }
+
   // The current job, and a body of `length` bytes at `buffer` for it.
   bool RequireJobBody(const Job* job, const void* buffer, int length, const char* caller) const {
     if (!RequireCurrentJob(job, caller)) return false;
@@ -83,16 +99,14 @@ class HandleRegistry {
     return false;
   }
 
-  template <typename Callback>
-  void SetUrlBegin(const void* handle, Callback callback, void* param, const char* caller) const {
+  void SetUrlBegin(const void* handle, wkeLoadUrlBeginCallback callback, void* param, const char* caller) const {
     if (View* known = FindView(handle, caller)) {
       known->urlBegin = callback;
       known->urlBeginParam = param;
     }
   }
 
-  template <typename Callback>
-  void SetOnDestroy(const void* handle, Callback callback, void* param, const char* caller) const {
+  void SetOnDestroy(const void* handle, wkeWindowDestroyCallback callback, void* param, const char* caller) const {
     if (View* known = FindView(handle, caller)) {
       known->onDestroy = callback;
       known->onDestroyParam = param;

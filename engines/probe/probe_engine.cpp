@@ -32,7 +32,7 @@
 // After the renaming above, which it must see.
 #include "engines/common/engine_exports.h"
 
-struct wkeWebViewObject {
+struct wkeWebViewObject : engine_common::ViewCallbacks {
   void* window = nullptr;  // null once destroyed
   bool destroyed = false;
   bool announced = false;  // the creation size is in the log
@@ -41,10 +41,6 @@ struct wkeWebViewObject {
   std::optional<std::pair<int, int>> allocated;
   std::string html;
   bool runStarted = false;
-  wkeLoadUrlBeginCallback urlBegin = nullptr;
-  void* urlBeginParam = nullptr;
-  wkeWindowDestroyCallback onDestroy = nullptr;
-  void* onDestroyParam = nullptr;
   std::string pageUrl;
   probe::Scenario scenario;
   std::size_t nextStep = 0;
@@ -397,10 +393,7 @@ void WKE_CALL jsBindFunction(const char* name, jsNativeFunction function, unsign
 }
 
 int WKE_CALL jsArgCount(jsExecState es) {
-  return EngineCall("jsArgCount", [&]() -> int {
-    if (!State().handles.RequireCurrentCall(es, "jsArgCount")) return 0;
-    return static_cast<int>(es->args.size());
-  });
+  return EngineCall("jsArgCount", [&] { return State().handles.ArgCount(es, "jsArgCount"); });
 }
 
 jsValue WKE_CALL jsArg(jsExecState es, int index) {

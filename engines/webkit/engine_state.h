@@ -16,12 +16,8 @@
 #include "engines/webkit/process_life.h"
 #include "platform/c_edge.h"
 
-struct wkeWebViewObject {
+struct wkeWebViewObject : engine_common::ViewCallbacks {
   WebKitWebView* widget = nullptr;  // null once destroyed
-  wkeLoadUrlBeginCallback urlBegin = nullptr;
-  void* urlBeginParam = nullptr;
-  wkeWindowDestroyCallback onDestroy = nullptr;
-  void* onDestroyParam = nullptr;
   // A navigation this engine started itself: neither announced nor taken over.
   std::string ownLoad;
   // A main document already announced while its navigation was decided: the

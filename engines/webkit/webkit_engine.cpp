@@ -197,10 +197,7 @@ void WKE_CALL jsBindFunction(const char* name, jsNativeFunction function, unsign
 }
 
 int WKE_CALL jsArgCount(jsExecState es) {
-  return EngineCall("jsArgCount", [&]() -> int {
-    if (!State().handles.RequireCurrentCall(es, "jsArgCount")) return 0;
-    return static_cast<int>(es->args.size());
-  });
+  return EngineCall("jsArgCount", [&] { return State().handles.ArgCount(es, "jsArgCount"); });
 }
 
 jsValue WKE_CALL jsArg(jsExecState es, int index) {
