@@ -713,7 +713,7 @@ TEST(ClassExam, TimedTestSatFromItsFileHasTheSeededRows) {
   ASSERT_TRUE(AnswerDialog(student, s.id, Keys("2"), "请选择文件", "ctrl+l", exam.string())) << student.Stderr();
   Press(s.id, Keys("7\n"));
   ASSERT_TRUE(WaitForScreen(student, s.window, "", [&](const Screenshot& shot) {
-    return CountColour(shot, s.window, kLightAccent) > 6000;  // the drill's card
+    return CountColour(shot, s.window, kBlue) > 6000;  // the drill's card
   })) << student.Stderr();
   SaveScreenshot("class-exam-timed");
   Press(s.id, Keys(rows[0] + "\n" + rows[1] + "\n" + rows[2] + "\n"));
