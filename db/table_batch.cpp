@@ -126,30 +126,6 @@ std::vector<Step> Checked(const Json::Value& steps) {
   return out;
 }
 
-// Rolls back unless committed, whatever unwinds past it.
-class Transaction {
- public:
-  Transaction() { userDb.execCommand("BEGIN"); }
-  Transaction(const Transaction&) = delete;
-  Transaction& operator=(const Transaction&) = delete;
-  ~Transaction() {
-    if (open_) {
-      try {
-        userDb.execCommand("ROLLBACK");
-      } catch (const SQLite3Exception&) {
-        // SQLite rolled it back itself (a full disk, an I/O error).
-      }
-    }
-  }
-  void Commit() {
-    userDb.execCommand("COMMIT");
-    open_ = false;
-  }
-
- private:
-  bool open_ = true;
-};
-
 }  // namespace
 
 int TableBatch(Json::Value steps) {
@@ -157,7 +133,7 @@ int TableBatch(Json::Value steps) {
     std::vector<Step> checked = Checked(steps);
     int firstId = 0;
     bool inserted = false;
-    Transaction transaction;
+    ScopedTransaction transaction;
     {
       Statements statements;  // finalized before the commit
       for (Step& step : checked) {

@@ -126,32 +126,22 @@ std::string FirstConfigRow() {
          NarrowFromUtf8("中国人民银行") + "')";
 }
 
-// A transaction begun on userDb, rolled back when the scope ends before
-// Commit() (an exception on the way); a failed rollback is let go, as the
-// failure that ended the scope is the one to report.
-class ScopedTransaction {
- public:
-  ScopedTransaction() { userDb.execCommand("BEGIN"); }
-  ~ScopedTransaction() {
-    if (committed_) return;
-    try {
-      userDb.execCommand("ROLLBACK");
-    } catch (...) {
-    }
-  }
-  ScopedTransaction(const ScopedTransaction&) = delete;
-  ScopedTransaction& operator=(const ScopedTransaction&) = delete;
-
-  void Commit() {
-    userDb.execCommand("COMMIT");
-    committed_ = true;
-  }
-
- private:
-  bool committed_ = false;
-};
-
 }  // namespace
+
+ScopedTransaction::ScopedTransaction() { userDb.execCommand("BEGIN"); }
+
+ScopedTransaction::~ScopedTransaction() {
+  if (committed_) return;
+  try {
+    userDb.execCommand("ROLLBACK");
+  } catch (...) {
+  }
+}
+
+void ScopedTransaction::Commit() {
+  userDb.execCommand("COMMIT");
+  committed_ = true;
+}
 
 void RecordDatabaseError(const char* prefix, const SQLite3Exception& error) {
   // The message is missing when memory ran out as it was formatted.

@@ -24,6 +24,23 @@ struct DatabaseElsewhere {
 };
 extern DatabaseElsewhere dbElsewhere;
 
+// A transaction begun on userDb, rolled back when its scope ends before
+// Commit() (an exception on the way). A failed rollback is let go: SQLite
+// rolled it back itself (a full disk, an I/O error), and the failure that
+// ended the scope is the one to report.
+class ScopedTransaction {
+ public:
+  ScopedTransaction();
+  ~ScopedTransaction();
+  ScopedTransaction(const ScopedTransaction&) = delete;
+  ScopedTransaction& operator=(const ScopedTransaction&) = delete;
+
+  void Commit();
+
+ private:
+  bool committed_ = false;
+};
+
 // Opens or creates userdata.db in the current folder with the configs and
 // records tables and the program's own keystats, questions and settings
 // tables (and their indexes), and writes the running account's name into
