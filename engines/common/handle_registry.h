@@ -61,6 +61,13 @@ class HandleRegistry {
   }
   const std::vector<std::unique_ptr<View>>& views() const { return views_; }
 
+  // Only child windows (WKE_WINDOW_TYPE_CONTROL) are made.
+  bool RequireChildWindow(int type) const {
+    if (type == WKE_WINDOW_TYPE_CONTROL) return true;
+    Complain("wkeCreateWebWindow: only child windows (type 2) are made, not type " + std::to_string(type));
+    return false;
+  }
+
   View* FindView(const void* handle, const char* caller) const {
     for (const auto& known : views_) {
       if (known.get() == handle) return known.get();

@@ -278,10 +278,7 @@ void WKE_CALL wkeInitializeEx(const void*) {
 wkeWebView WKE_CALL wkeCreateWebWindow(int type, wkeWindowHandle parent, int x, int y, int width,
                                        int height) {
   return EngineCall("wkeCreateWebWindow", [&]() -> wkeWebView {
-    if (type != WKE_WINDOW_TYPE_CONTROL) {
-      Complain("wkeCreateWebWindow: only child windows (type 2) are made, not type " + std::to_string(type));
-      return nullptr;
-    }
+    if (!State().handles.RequireChildWindow(type)) return nullptr;
     auto owned = std::make_unique<wkeWebViewObject>();
     wkeWebViewObject* view = owned.get();
     probe::ChildWindowEvents events;

@@ -63,10 +63,7 @@ void WKE_CALL wkeInitializeEx(const void*) {
 wkeWebView WKE_CALL wkeCreateWebWindow(int type, wkeWindowHandle parent, int x, int y, int width,
                                        int height) {
   return EngineCall("wkeCreateWebWindow", [&]() -> wkeWebView {
-    if (type != WKE_WINDOW_TYPE_CONTROL) {
-      Complain("wkeCreateWebWindow: only child windows (type 2) are made, not type " + std::to_string(type));
-      return nullptr;
-    }
+    if (!State().handles.RequireChildWindow(type)) return nullptr;
     if (!parent || !GTK_IS_CONTAINER(parent)) {
       Complain("wkeCreateWebWindow: the parent window is not a GTK container");
       return nullptr;
