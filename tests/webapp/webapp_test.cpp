@@ -187,6 +187,13 @@ TEST(WebappFaults, AFailingKeyRowLeavesNothingOfTheRun) {
   ASSERT_TRUE(WaitForScreen(program, s.window, "",
                             [&](const Screenshot& shot) { return CountColour(shot, s.window, kBlue) < 6000; }));
   SaveScreenshot("summary-not-saved");
+  // Not in the history, so no first best (a saved first run shows one in this colour).
+  std::size_t best = 0;
+  ASSERT_TRUE(WaitForScreen(program, s.window, "", [&](const Screenshot& shot) {
+    best = CountColour(shot, s.window, kBestText);
+    return true;
+  }));
+  EXPECT_EQ(best, 0u);
   EXPECT_EQ(Counts(program), "0\n0\n");
   ASSERT_TRUE(WebkitProgram::RequestClose(s.id));
   EXPECT_EQ(program.WaitForExit(), 0);

@@ -186,11 +186,20 @@ test('what a page number and an id become', () => {
 });
 
 test('new best or not', () => {
-  assert.strictEqual(Progress.verdict({}, {score: 10}), 'first');
-  assert.strictEqual(Progress.verdict(null, {score: 10}), 'first');
-  assert.strictEqual(Progress.verdict({id: 3, score: 9.5}, {score: 10}), 'new');
-  assert.strictEqual(Progress.verdict({id: 3, score: 10}, {score: 10}), '');
-  assert.strictEqual(Progress.verdict({id: 3, score: '12.5'}, {score: 10}), '');
+  // previous best, the run, whether it was stored: the verdict.
+  for (const [previous, record, stored, want] of [
+    [{}, {score: 10}, true, 'first'],
+    [null, {score: 10}, true, 'first'],
+    [{id: 3, score: 9.5}, {score: 10}, true, 'new'],
+    [{id: 3, score: 10}, {score: 10}, true, ''],
+    [{id: 3, score: '12.5'}, {score: 10}, true, ''],
+    // A run the history does not hold is neither a first nor a new best.
+    [null, {score: 10}, false, ''],
+    [{}, {score: 10}, false, ''],
+    [{id: 3, score: 9.5}, {score: 10}, false, ''],
+  ]) {
+    assert.strictEqual(Progress.verdict(previous, record, stored), want, JSON.stringify([previous, record, stored]));
+  }
 });
 
 // The host's indexes on records, as its start makes them, answer the

@@ -69,8 +69,10 @@
   }
 
   // A run is a new best when it beats the group's best before it; the first
-  // run of a group is its first best.
-  function verdict(previous, record) {
+  // run of a group is its first best. A run that was not stored is no best
+  // at all: the history does not hold it.
+  function verdict(previous, record, stored) {
+    if (!stored) return '';
     if (!previous || previous.id === undefined) return 'first';
     return Number(record.score) > Number(previous.score) ? 'new' : '';
   }

@@ -276,7 +276,7 @@ Screens.drill = (function () {
                        byTime: s.byTime,
                        sitting: done.sitting || null, note: note,
                        lesson: done.lesson, unlock: stored ? unlocked(done.prefs) : null,
-                       best: group ? Progress.verdict(previous, record) : '', previous: previous,
+                       best: group ? Progress.verdict(previous, record, stored) : '', previous: previous,
                        target: done.kind === 'timed' ? done.prefs : null});
   }
 
