@@ -150,56 +150,7 @@ var App = (function () {
   var TICK_MS = 200;
   setInterval(function () { if (!asking && Screens[current].tick) Screens[current].tick(); }, TICK_MS);
 
-  // A run's mistyped characters as a list (0、2、2、8), so that none reads
-  // as none and a few never read as one number; a long one cut to a line.
-  var DIGITS_SHOWN = 40;
-  function digitsShown(errstr) {
-    var chars = String(errstr || '').split('');
-    if (!chars.length) return T('errs.none');
-    var list = Texts.list(chars.slice(0, DIGITS_SHOWN));
-    return chars.length <= DIGITS_SHOWN ? list : T('errs.cut', {list: list, n: chars.length});
-  }
-
-  // A run's kind as the screens name it (the stored text stays Chinese).
-  function kindName(record) {
-    var d = Kinds.describe(record);
-    var name = T(d.text, d);
-    if (d.kind === 'timed' && d.content !== 'digits') name += T(d.content === 'amounts' ? 'kind.contentamounts' : 'kind.contentmixed');
-    if (d.lesson) name += T('kind.lesson', d);
-    if (d.len) name += T('kind.len', d);
-    if (d.exam) name += T('kind.exam');
-    return name;
-  }
-
-  // A booklet as the interface names it; the stored name (configs.piaoname)
-  // stays Chinese, and one of the user's own is shown as it is.
-  function bookletName(name) {
-    var i = Flip.NAMES.indexOf(String(name));
-    return i < 0 ? String(name) : T('booklet.' + i);
-  }
-
-  // A timed test's level from its net KPH, the next level and the one aimed at.
-  function levelText(netKph, prefs) {
-    var l = Exam.level(netKph);
-    var to = Exam.toTarget(netKph, prefs.targetLevel);
-    return T('level.line', {kph: netKph, level: T('level.' + l.key)}) +
-           (l.next ? T('level.next', {n: l.toNext, next: T('level.' + l.next)}) : '') +
-           T(to ? 'level.toTarget' : 'level.reached', {n: to, target: T('level.' + prefs.targetLevel)});
-  }
-
-  // The local time to the second for file names (YYYYMMDD-HHMMSS), and as
-  // people read it (YYYY-MM-DD HH:MM:SS).
-  var two = Format.two;
-  function stamp(d) {
-    return d.getFullYear() + two(d.getMonth() + 1) + two(d.getDate()) + '-' + two(d.getHours()) + two(d.getMinutes()) +
-           two(d.getSeconds());
-  }
-  function localTime(d) {
-    return d.getFullYear() + '-' + two(d.getMonth() + 1) + '-' + two(d.getDate()) + ' ' + two(d.getHours()) + ':' +
-           two(d.getMinutes()) + ':' + two(d.getSeconds());
-  }
-
-  var api = {stamp: stamp, localTime: localTime, kindName: kindName, bookletName: bookletName, levelText: levelText, $: $, text: text, digitsShown: digitsShown, prefs: prefs, savePrefs: savePrefs, config: config, applyBackground: applyBackground,
+  var api = {$: $, text: text, prefs: prefs, savePrefs: savePrefs, config: config, applyBackground: applyBackground,
              play: play, go: go, notice: notice, ask: ask, openHelp: openHelp, helpFailed: helpFailed,
              applyTexts: applyTexts};
   window.addEventListener('load', function () {

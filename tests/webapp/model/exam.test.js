@@ -83,3 +83,18 @@ test('after an end by time the result takes no key for a moment', () => {
   }
   assert.ok(Exam.GUARD_MS >= 1000 && Exam.GUARD_MS <= 2000, 'about a second and a half');
 });
+
+test('the level line as a timed test\'s summary writes it', () => {
+  const Texts = require('../../../webapp/js/model/texts.js');
+  Texts.define('en', require('../../../webapp/js/texts/en.js'));
+  Texts.use('en');
+  const CASES = [
+    [0, 'pass', 'Level: starter (0 net KPH), 5000 KPH short of "basic", 8000 KPH short of the target "pass".'],
+    [7999.5, 'pass', 'Level: basic (7999.5 net KPH), 1 KPH short of "pass", 1 KPH short of the target "pass".'],
+    [8000, 'pass', 'Level: pass (8000 net KPH), 2000 KPH short of "skilled", the target "pass" reached.'],
+    [9000, 'basic', 'Level: pass (9000 net KPH), 1000 KPH short of "skilled", the target "basic" reached.'],
+    // The top level has no next one.
+    [15000, 'expert', 'Level: expert (15000 net KPH), the target "expert" reached.'],
+  ];
+  for (const [kph, target, want] of CASES) assert.strictEqual(Exam.levelText(kph, {targetLevel: target}), want, `${kph} ${target}`);
+});

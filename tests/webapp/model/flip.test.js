@@ -333,3 +333,13 @@ test('a pause taken out of a sheet\'s clock and its question\'s time', () => {
   assert.strictEqual(Flip.tick(s, 160000), true);
   assert.strictEqual(Flip.started(s), false);
 });
+
+test('a booklet as the interface names it', () => {
+  const Texts = require('../../../webapp/js/model/texts.js');
+  const en = require('../../../webapp/js/texts/en.js');
+  Texts.define('en', en);
+  Texts.use('en');
+  // Every booklet of the list by its catalogue name; a user's own as it is.
+  Flip.NAMES.forEach((name, i) => assert.strictEqual(Flip.bookletName(name), en['booklet.' + i], name));
+  for (const own of ['我的传票', '', '12']) assert.strictEqual(Flip.bookletName(own), own);
+});

@@ -14,3 +14,26 @@ test('clocks, speeds, scores and accuracies', () => {
   ];
   for (const [fn, value, want] of CASES) assert.strictEqual(Format[fn](value), want, `${fn}(${JSON.stringify(value)})`);
 });
+
+test('mistyped characters and time stamps', () => {
+  const Texts = require('../../../webapp/js/model/texts.js');
+  Texts.define('zh', require('../../../webapp/js/texts/zh.js'));
+  Texts.define('en', require('../../../webapp/js/texts/en.js'));
+  Texts.use('en');
+  const long = '1234567890'.repeat(4);
+  const CASES = [
+    ['digitsShown', '', 'none (all right)'], ['digitsShown', null, 'none (all right)'],
+    ['digitsShown', '7', '7'], ['digitsShown', '0228', '0, 2, 2, 8'],
+    // The cut: 40 shown whole, the 41st cut with the count.
+    ['digitsShown', long, long.split('').join(', ')],
+    ['digitsShown', long + '5', long.split('').join(', ') + '… (41 in all)'],
+    ['stamp', new Date(2027, 0, 2, 3, 4, 5), '20270102-030405'],
+    ['stamp', new Date(1999, 11, 31, 23, 59, 59), '19991231-235959'],
+    ['localTime', new Date(2027, 0, 2, 3, 4, 5), '2027-01-02 03:04:05'],
+    ['localTime', new Date(2030, 9, 10, 12, 0, 0), '2030-10-10 12:00:00'],
+  ];
+  for (const [fn, value, want] of CASES) assert.strictEqual(Format[fn](value), want, `${fn}(${JSON.stringify(value)})`);
+  Texts.use('zh');
+  assert.strictEqual(Format.digitsShown('02'), '0、2');
+  assert.strictEqual(Format.digitsShown(''), require('../../../webapp/js/texts/zh.js')['errs.none']);
+});

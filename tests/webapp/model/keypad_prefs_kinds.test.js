@@ -164,3 +164,26 @@ test('kinds, their stored texts and the groups of bests', () => {
   assert.strictEqual(Kinds.courseDesc(3), '键位课程 第3课');
   assert.strictEqual(Kinds.describe({category: 6, typedesc: '键位课程 第3课'}).lesson, 3);
 });
+
+test('a run\'s kind as the screens name it', () => {
+  const Texts = require('../../../webapp/js/model/texts.js');
+  Texts.define('zh', zh);
+  Texts.define('en', en);
+  Texts.use('en');
+  const K = Kinds.KINDS;
+  const CASES = [
+    [{category: K.digits.category, typedesc: Kinds.withLength(K.digits.desc, 8)}, 'Digits (8 per row)'],
+    [{category: K.digits.category, typedesc: K.digits.desc}, 'Digits'],
+    [{category: K.custom.category, typedesc: K.custom.desc}, 'Custom numbers'],
+    [{category: K.timed.category, typedesc: Kinds.timedDesc(3, 'digits', 8), totalsec: 180}, 'Timed test 3 min (8 per row)'],
+    // Amounts have no one row length.
+    [{category: K.timed.category, typedesc: Kinds.timedDesc(1, 'amounts', 8), totalsec: 60}, 'Timed test 1 min (amounts)'],
+    [{category: K.timed.category, typedesc: Kinds.examDesc(Kinds.timedDesc(5, 'mixed', 8)), totalsec: 300},
+     'Timed test 5 min (digits and amounts) (8 per row) (class exam)'],
+    [{category: K.course.category, typedesc: Kinds.courseDesc(2)}, 'Key course, lesson 2'],
+    [{category: 99, typedesc: 'x'}, 'Other (category 99)'],
+  ];
+  for (const [record, want] of CASES) assert.strictEqual(Kinds.name(record), want, JSON.stringify(record));
+  Texts.use('zh');
+  assert.strictEqual(Kinds.name({category: K.custom.category, typedesc: K.custom.desc}), zh['kind.custom']);
+});

@@ -2,9 +2,9 @@
 // ahead of the one being typed, and the level a run's net keystrokes per
 // hour reach.
 (function (root, factory) {
-  if (typeof module === 'object' && module.exports) module.exports = factory();
-  else root.Exam = factory();
-})(this, function () {
+  if (typeof module === 'object' && module.exports) module.exports = factory(require('./texts.js'));
+  else root.Exam = factory(root.Texts);
+})(this, function (Texts) {
   'use strict';
 
   var MINUTES = [1, 3, 5, 10];
@@ -65,6 +65,16 @@
     return {first: first, last: Math.min(count, first + shown) - 1};
   }
 
-  return {GUARD_MS: GUARD_MS, keysOpen: keysOpen, MINUTES: MINUTES, CONTENTS: CONTENTS, AHEAD: AHEAD, LEVELS: LEVELS, level: level, toTarget: toTarget,
+  // A timed test's level from its net KPH, the next level and the one aimed at.
+  function levelText(netKph, prefs) {
+    var T = Texts.t;
+    var l = level(netKph);
+    var to = toTarget(netKph, prefs.targetLevel);
+    return T('level.line', {kph: netKph, level: T('level.' + l.key)}) +
+           (l.next ? T('level.next', {n: l.toNext, next: T('level.' + l.next)}) : '') +
+           T(to ? 'level.toTarget' : 'level.reached', {n: to, target: T('level.' + prefs.targetLevel)});
+  }
+
+  return {levelText: levelText, GUARD_MS: GUARD_MS, keysOpen: keysOpen, MINUTES: MINUTES, CONTENTS: CONTENTS, AHEAD: AHEAD, LEVELS: LEVELS, level: level, toTarget: toTarget,
           row: row, topUp: topUp, visible: visible};
 });

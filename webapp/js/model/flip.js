@@ -4,9 +4,9 @@
 // adds that line's amount of every page on the keypad and hands in the
 // total. A question is right when its total is right to the cent.
 (function (root, factory) {
-  if (typeof module === 'object' && module.exports) module.exports = factory(require('./align.js'));
-  else root.Flip = factory(root.Align);
-})(this, function (Align) {
+  if (typeof module === 'object' && module.exports) module.exports = factory(require('./align.js'), require('./texts.js'));
+  else root.Flip = factory(root.Align, root.Texts);
+})(this, function (Align, Texts) {
   'use strict';
 
   var PAGES = 100;
@@ -345,7 +345,14 @@
     });
   }
 
-  return {PAGES: PAGES, DEFAULT_NAME: DEFAULT_NAME, NAMES: NAMES, TABLE: TABLE, children: children, sheetSeed: sheetSeed, questionRows: questionRows,
+  // A booklet as the interface names it; the stored name (configs.piaoname)
+  // stays Chinese, and one of the user's own is shown as it is.
+  function bookletName(name) {
+    var i = NAMES.indexOf(String(name));
+    return i < 0 ? String(name) : Texts.t('booklet.' + i);
+  }
+
+  return {bookletName: bookletName, PAGES: PAGES, DEFAULT_NAME: DEFAULT_NAME, NAMES: NAMES, TABLE: TABLE, children: children, sheetSeed: sheetSeed, questionRows: questionRows,
           detailSelect: detailSelect, readDetail: readDetail, LINES: LINES, PAGES_PER_QUESTION: PAGES_PER_QUESTION, QUESTIONS: QUESTIONS, SECONDS: SECONDS,
           MIN_DIGITS: MIN_DIGITS, MAX_DIGITS: MAX_DIGITS, random: random, seedOf: seedOf, booklet: booklet,
           questions: questions, answer: answer, printed: printed, typed: typed, centsOf: centsOf,

@@ -7,9 +7,9 @@
 // Chinese whatever the interface's language: the CSV export and older
 // readers show them.
 (function (root, factory) {
-  if (typeof module === 'object' && module.exports) module.exports = factory();
-  else root.Kinds = factory();
-})(this, function () {
+  if (typeof module === 'object' && module.exports) module.exports = factory(require('./texts.js'));
+  else root.Kinds = factory(root.Texts);
+})(this, function (Texts) {
   'use strict';
 
   // text: the catalogue key of the kind's name on screen.
@@ -103,6 +103,17 @@
   var FILTERS = [null, 'digits', 'voucher', 'custom', 'weak', 'course', 'timed', 'flip'];
   function filterWhere(kind) { return kind && KINDS[kind] ? 'category=' + KINDS[kind].category : ''; }
 
-  return {KINDS: KINDS, FILTERS: FILTERS, withLength: withLength, courseDesc: courseDesc, timedDesc: timedDesc, examDesc: examDesc, kindOf: kindOf,
+  // A run's kind as the screens name it (the stored text stays Chinese).
+  function name(record) {
+    var d = describe(record);
+    var text = Texts.t(d.text, d);
+    if (d.kind === 'timed' && d.content !== 'digits') text += Texts.t(d.content === 'amounts' ? 'kind.contentamounts' : 'kind.contentmixed');
+    if (d.lesson) text += Texts.t('kind.lesson', d);
+    if (d.len) text += Texts.t('kind.len', d);
+    if (d.exam) text += Texts.t('kind.exam');
+    return text;
+  }
+
+  return {name: name, KINDS: KINDS, FILTERS: FILTERS, withLength: withLength, courseDesc: courseDesc, timedDesc: timedDesc, examDesc: examDesc, kindOf: kindOf,
           describe: describe, groups: groups, groupOf: groupOf, filterWhere: filterWhere};
 });

@@ -49,7 +49,7 @@ Screens.drill = (function () {
     var plan = sitting.plan, minutes = plan.seconds / 60;
     r.sitting = sitting;
     r.typedesc = Kinds.examDesc(Kinds.timedDesc(minutes, plan.content, plan.length));
-    r.title = App.kindName({category: Kinds.KINDS.timed.category, typedesc: r.typedesc, totalsec: plan.seconds});
+    r.title = Kinds.name({category: Kinds.KINDS.timed.category, typedesc: r.typedesc, totalsec: plan.seconds});
     r.info = Screens.classExam.describe(sitting.exam);
     r.make = plan.make;
     r.options.rows = Exam.topUp([], 0, r.make);
@@ -91,7 +91,7 @@ Screens.drill = (function () {
     } else if (kind === 'timed') {
       var minutes = prefs.testMinutes, content = prefs.testContent;
       r.typedesc = Kinds.timedDesc(minutes, content, c.len);
-      r.title = App.kindName({category: K.timed.category, typedesc: r.typedesc, totalsec: minutes * 60});
+      r.title = Kinds.name({category: K.timed.category, typedesc: r.typedesc, totalsec: minutes * 60});
       r.info = T('drill.timedInfo', {speed: prefs.targetSpeed, rate: prefs.targetRate,
                                      level: T('level.' + prefs.targetLevel)});
       r.make = function () { return Exam.row(content, c.len, rand, Rows); };

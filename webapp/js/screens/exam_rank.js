@@ -120,7 +120,7 @@ Screens.examRank = (function () {
 
   function saveCsv() {
     if (!ranking) return;
-    var path = Host.saveFile('csv', T('rk.csvName', {'class': exam['class'], stamp: App.stamp(new Date())}));
+    var path = Host.saveFile('csv', T('rk.csvName', {'class': exam['class'], stamp: Format.stamp(new Date())}));
     if (typeof path !== 'string' || !path) { App.text('rkMsg', T('cx.cancelled')); return; }
     App.text('rkMsg', T(Host.writeText(path, Ranking.csv(ranking), 'ansi') ? 'rk.csvSaved' : 'rk.csvFailed', {path: path}));
   }

@@ -36,9 +36,9 @@ Screens.examSit = (function () {
   function finished(run, figures, items) {
     var e = run.exam;
     var now = new Date();
-    var text = ExamFile.resultText(ExamFile.result(e, {student: run.student, finished: App.localTime(now),
+    var text = ExamFile.resultText(ExamFile.result(e, {student: run.student, finished: Format.localTime(now),
                                                        figures: figures, items: items}));
-    var name = ExamFile.resultName(e, run.student, App.stamp(now));
+    var name = ExamFile.resultName(e, run.student, Format.stamp(now));
     var path = ExportPath.inFolder(run.folder, name);
     if (Host.writeText(path, text)) return T('sit.saved', {path: path});
     App.text('hint', T('sit.chooseAgain', {folder: run.folder}));

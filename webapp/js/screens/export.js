@@ -11,7 +11,7 @@ Screens['export'] = (function () {
   }
 
   // Never over an older export: the name carries the time to the second.
-  function fileName() { return T('export.fileName', {stamp: App.stamp(new Date())}); }
+  function fileName() { return T('export.fileName', {stamp: Format.stamp(new Date())}); }
 
   function toFile() { exportTo(Host.saveFile('csv', fileName())); }
 

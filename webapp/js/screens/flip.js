@@ -16,7 +16,7 @@ Screens.flip = (function () {
 
   function renderPage() {
     var s = run.state;
-    App.text('flipBank', App.bookletName(s.book.name));
+    App.text('flipBank', Flip.bookletName(s.book.name));
     App.text('flipPageNo', T('flip.pageNo', {page: s.page}));
     var body = $('flipLines');
     body.innerHTML = '';

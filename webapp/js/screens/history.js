@@ -28,7 +28,7 @@ Screens.history = (function () {
     rows.forEach(function (row, i) {
       var tr = document.createElement('tr');
       if (i === sel) tr.className = pending === 'one' ? 'sel doomed' : 'sel';
-      [row.date_time, App.kindName(row), row.totalsec, Format.speed(row.speed), Format.rate(row.rate),
+      [row.date_time, Kinds.name(row), row.totalsec, Format.speed(row.speed), Format.rate(row.rate),
        row.totalnum, row.errnum].forEach(function (v) { cell(tr, v); });
       body.appendChild(tr);
     });
@@ -61,7 +61,7 @@ Screens.history = (function () {
     Kinds.groups(c.len, p.testContent, Exam.MINUTES).forEach(function (group) {
       var best = Store.best(group);
       var tr = document.createElement('tr');
-      cell(tr, App.kindName(group.record));
+      cell(tr, Kinds.name(group.record));
       if (best) {
         cell(tr, bestFigure(best, group.record));
         // Month and day: the year would not fit beside the longest names.
@@ -120,7 +120,7 @@ Screens.history = (function () {
         if (!rows[sel]) return;
         pending = 'one';
         list();
-        message(T('history.confirmOne', {time: rows[sel].date_time, kind: App.kindName(rows[sel])}), true);
+        message(T('history.confirmOne', {time: rows[sel].date_time, kind: Kinds.name(rows[sel])}), true);
         return;
       } else if (key === '*') {
         if (!rows.length) return;

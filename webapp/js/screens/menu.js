@@ -57,11 +57,11 @@ Screens.menu = (function () {
     if (!r) { App.text('homeLast', T('home.none')); verdict.textContent = ''; return; }
     var d = Kinds.describe(r);
     if (d.kind === 'flip') {
-      App.text('homeLast', T('home.lastFlip', {kind: App.kindName(r), right: Number(r.score)}));
+      App.text('homeLast', T('home.lastFlip', {kind: Kinds.name(r), right: Number(r.score)}));
       verdict.textContent = '';
       return;
     }
-    App.text('homeLast', T('home.lastRun', {kind: App.kindName(r), speed: Number(r.speed).toFixed(1),
+    App.text('homeLast', T('home.lastRun', {kind: Kinds.name(r), speed: Number(r.speed).toFixed(1),
                                             rate: Number(r.rate).toFixed(1)}));
     var speed = Number(r.speed), rate = Number(r.rate);
     var ok = Prefs.passed(p, {speed: speed, rate: rate});
@@ -75,7 +75,7 @@ Screens.menu = (function () {
     var level = '';
     if (d.kind === 'timed') {
       var stats = Store.runKeys(r.id);
-      if (stats.keys.length) level = App.levelText(Keystats.summary(r, stats).netKph, p);
+      if (stats.keys.length) level = Exam.levelText(Keystats.summary(r, stats).netKph, p);
     }
     App.text('homeLevel', level);
   }

@@ -12,11 +12,11 @@ Screens.record = (function () {
 
   function shown(name, v, row) {
     var flip = Kinds.describe(row).kind === 'flip';
-    if (name === 'typedesc') return Kinds.describe(row).kind ? App.kindName(row) : App.kindName(row) + '  ' + (v || '');
+    if (name === 'typedesc') return Kinds.describe(row).kind ? Kinds.name(row) : Kinds.name(row) + '  ' + (v || '');
     if (name === 'speed') return T('unit.speed', {n: Format.speed(v)});
     if (name === 'score') return flip ? T('unit.right', {n: Number(v)}) : T('unit.points', {n: Format.score(v)});
     if (name === 'rate') return Format.rate(v);
-    if (name === 'errstr') return App.digitsShown(v);
+    if (name === 'errstr') return Format.digitsShown(v);
     if (name === 'piaonum') return Number(v) ? v : '—';
     if (name === 'errnum' && flip) return T('record.wrongTotals', {n: v});
     return v;

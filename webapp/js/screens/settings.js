@@ -55,7 +55,7 @@ Screens.settings = (function () {
   function shown(f, value) {
     if (f.name === 'img') return image || T('settings.noImage');
     if (f.name === 'minutes') return T('settings.minutesValue', {n: value});
-    if (f.name === 'piao') return App.bookletName(value);
+    if (f.name === 'piao') return Flip.bookletName(value);
     if (SHOWN[f.name]) return T(SHOWN[f.name][value]);
     return String(value);
   }

@@ -14,7 +14,7 @@ Screens.summary = (function () {
 
   function bestText(arg) {
     if (!arg.best && !arg.previous) return '';
-    if (arg.best === 'first') return T('sum.firstBest', {kind: App.kindName(arg.record)});
+    if (arg.best === 'first') return T('sum.firstBest', {kind: Kinds.name(arg.record)});
     if (arg.best === 'new') return T('sum.newBest', {score: Format.score(arg.previous.score)});
     return T('sum.best', {score: Format.score(arg.previous.score), time: arg.previous.date_time});
   }
@@ -51,7 +51,7 @@ Screens.summary = (function () {
       endedAt = arg.byTime ? Date.now() : null;
       keysLine();
       var r = arg.record;
-      App.text('sumTitle', T(arg.stored ? 'sum.title' : 'sum.titleUnsaved', {kind: App.kindName(r)}));
+      App.text('sumTitle', T(arg.stored ? 'sum.title' : 'sum.titleUnsaved', {kind: Kinds.name(r)}));
       App.text('sumNote', arg.note || '');
       App.text('sumBest', bestText(arg));
       App.text('sumCourse', courseText(arg));
@@ -59,14 +59,14 @@ Screens.summary = (function () {
       var target = App.$('sumTarget');
       target.textContent = arg.target ? targetText(arg.target, r) : '';
       target.className = 'target' + (arg.target ? (Prefs.passed(arg.target, r) ? ' pass' : ' fail') : '');
-      App.text('sumLevel', arg.target && arg.stats ? App.levelText(Keystats.summary(r, arg.stats).netKph, arg.target) : '');
+      App.text('sumLevel', arg.target && arg.stats ? Exam.levelText(Keystats.summary(r, arg.stats).netKph, arg.target) : '');
       App.text('sumSec', T('unit.seconds', {n: r.totalsec}));
       App.text('sumSpeed', T('unit.speed', {n: Format.speed(r.speed)}));
       App.text('sumRate', Format.rate(r.rate));
       App.text('sumScore', T('sum.scoreValue', {n: Format.score(r.score)}));
       App.text('sumTotal', r.piaonum ? T('sum.totalVouchers', {n: r.totalnum, vouchers: r.piaonum}) : String(r.totalnum));
       App.text('sumErr', r.errnum + ' / ' + r.bknum);
-      App.text('sumErrStr', App.digitsShown(r.errstr));
+      App.text('sumErrStr', Format.digitsShown(r.errstr));
       ResultView.draw(App.$('sumDetail'), r, arg.stats);
     },
     tick: keysLine,
