@@ -58,30 +58,32 @@ bool InLesson(const Screenshot& shot, const WindowGeometry& window) {
 }
 
 // Menu key 0: rows of digits drawn by the per-digit errors so far. With
-// sevens the only digit missed before, sevens fill about a third of the
+// sevens the only digit missed before, sevens fill about a quarter of the
 // rows and every other digit still comes up; typing 1 throughout misses
-// all but the ones, so the run's errstr shows what the rows held.
+// all but the ones, so the run's errstr shows what the rows held. Rows of
+// 40 give 240 draws: enough that chance alone neither hides the favoured
+// seven nor makes an even draw look favoured.
 TEST(PracticeModes, WeakDigitDrillFavoursTheMissedDigit) {
   WebappProgram program;
   const Started s = Start(program);
   ASSERT_NE(s.id, 0u) << program.Stderr();
   Sql(program,
-      "update configs set diy_len=20;\n"
+      "update configs set diy_len=40;\n"
       "insert into records (category, totalsec, speed, rate, score, totalnum, errnum, bknum, errstr, typedesc) "
       "values (1, 10, 60, 50, 30, 20, 10, 0, '7777777777', 'old');\n");
 
   ASSERT_TRUE(WaitForScreen(program, s.window, kKeypad0, [&](const Screenshot& shot) {
     return Drilling(shot, s.window) && CountColour(shot, s.window, kIndexFinger) > 5000;
-  })) << program.Stderr();
+  })) << program.Stderr() << SaveScreenshot("weak-digits-not-shown");
   SaveScreenshot("weak-digits");
 
   std::string keys;
-  for (int row = 0; row < 6; ++row) keys += Repeat(kKeypad1, 20) + " " + kKeypadEnter;
+  for (int row = 0; row < 6; ++row) keys += Repeat(kKeypad1, 40) + " " + kKeypadEnter;
   Press(s.id, keys);
-  ASSERT_TRUE(program.WaitForRecord(NarrowFromUtf8("弱项练习20位"))) << program.Stderr();
+  ASSERT_TRUE(program.WaitForRecord(NarrowFromUtf8("弱项练习40位"))) << program.Stderr();
   std::map<std::string, std::string> row = LastRecord(program);
   EXPECT_EQ(row["category"], "4");
-  EXPECT_EQ(row["totalnum"], "120");
+  EXPECT_EQ(row["totalnum"], "240");
   EXPECT_EQ(row["bknum"], "0");
   const std::string errstr = row["errstr"];
   EXPECT_EQ(std::to_string(errstr.size()), row["errnum"]);
@@ -93,7 +95,7 @@ TEST(PracticeModes, WeakDigitDrillFavoursTheMissedDigit) {
     EXPECT_GE(seen[d], 1) << d << " never came up: " << errstr;
     EXPECT_GT(seen['7'], seen[d]) << d << ": " << errstr;
   }
-  EXPECT_GE(seen['7'], 20) << errstr;  // a third of about 120, rather than a tenth
+  EXPECT_GE(seen['7'], 40) << errstr;  // a sixth of 240 at least: a quarter is drawn, an even draw gives a tenth
   // The summary: the first weak-digit run is its kind's first best.
   EXPECT_TRUE(WaitForScreen(program, s.window, "", [&](const Screenshot& shot) {
     return !Drilling(shot, s.window) && CountColour(shot, s.window, kBestText) > 500;
