@@ -429,7 +429,10 @@ TEST(WebappExport, WritesTheHistoryWhereTheUserChose) {
   ASSERT_TRUE(AnswerDialog(program, id, kKeypad.at('2'), "选择文件夹", "ctrl+l", folder + "/")) << program.Stderr();
   std::vector<fs::path> made;
   for (int look = 0; look < 300 && made.empty(); ++look) {
-    for (const auto& entry : fs::directory_iterator(folder)) made.push_back(entry.path());
+    // Not the export's temporary file, which stands there until its rename.
+    for (const auto& entry : fs::directory_iterator(folder)) {
+      if (entry.path().extension() == ".csv") made.push_back(entry.path());
+    }
     if (made.empty()) TakeScreenshot(program.path());
   }
   ASSERT_EQ(made.size(), 1u) << program.Stderr();
