@@ -293,17 +293,21 @@ TEST(Program, DatabaseIsOpenedBeforeTheEngineCheck) {
   EXPECT_EQ(Shell(folder, "select count(*) from configs;\n"), "1\n");
 }
 
+// A kept-open run, until its scenario's last step is done (30 s at most).
+void WaitUntilScenarioDone(const ProgramFolder& folder, const std::string& name) {
+  for (int i = 0; i < 600; ++i) {
+    const std::string log = folder.LogPath(name);
+    if (std::filesystem::exists(log) && ReadFileBytes(log).find("\"done\"") != std::string::npos) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+}
+
 TEST(Program, SecondInstanceIsRefusedAndTheFirstGoesOn) {
   ProgramFolder folder;
   Json::Value keepOpen;
   keepOpen["keep_open"] = true;
   const int first = folder.Start(Steps({}), keepOpen, "first");
-  // Wait until the first has run its scenario.
-  for (int i = 0; i < 600; ++i) {
-    const std::string log = folder.LogPath("first");
-    if (std::filesystem::exists(log) && ReadFileBytes(log).find("\"done\"") != std::string::npos) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
+  WaitUntilScenarioDone(folder, "first");
   const ProgramRun second = folder.Run(Steps({}));
   EXPECT_EQ(second.exitCode, -1);
   ASSERT_EQ(second.boxes.size(), 1u) << second.err;
@@ -334,11 +338,7 @@ TEST(Program, HostTextsFollowTheStoredLanguage) {
       Steps({Call("jsTableUpdate", {Text("settings"), Text(R"({"value":"zh"})"), Text("name='lang'")}),
              Call("jsTableUpdate", {Text("settings"), Text(R"({"value":"en"})"), Text("name='lang'")})}),
       keepOpen, "first");
-  for (int i = 0; i < 600; ++i) {
-    const std::string log = folder.LogPath("first");
-    if (std::filesystem::exists(log) && ReadFileBytes(log).find("\"done\"") != std::string::npos) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
+  WaitUntilScenarioDone(folder, "first");
   const ProgramRun second = folder.Run(Steps({}));
   EXPECT_EQ(second.exitCode, -1);
   ASSERT_EQ(second.boxes.size(), 1u) << second.err;
