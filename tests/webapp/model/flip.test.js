@@ -342,4 +342,10 @@ test('a booklet as the interface names it', () => {
   // Every booklet of the list by its catalogue name; a user's own as it is.
   Flip.NAMES.forEach((name, i) => assert.strictEqual(Flip.bookletName(name), en['booklet.' + i], name));
   for (const own of ['我的传票', '', '12']) assert.strictEqual(Flip.bookletName(own), own);
+  // The voucher drill's card names the booklet so too.
+  assert.strictEqual(Flip.voucherTitle(Flip.DEFAULT_NAME, 2), en['booklet.0'] + '  voucher 2');
+  assert.strictEqual(Flip.voucherTitle('我的传票', 1), '我的传票  voucher 1');
+  Texts.define('zh', require('../../../webapp/js/texts/zh.js'));
+  Texts.use('zh');
+  assert.strictEqual(Flip.voucherTitle(Flip.DEFAULT_NAME, 3), '中国人民银行  第 3 张');
 });

@@ -352,7 +352,11 @@
     return i < 0 ? String(name) : Texts.t('booklet.' + i);
   }
 
-  return {bookletName: bookletName, PAGES: PAGES, DEFAULT_NAME: DEFAULT_NAME, NAMES: NAMES, TABLE: TABLE, children: children, sheetSeed: sheetSeed, questionRows: questionRows,
+  // A voucher drill's card: the booklet as the interface names it, and the
+  // voucher in hand (n from 1).
+  function voucherTitle(name, n) { return Texts.t('drill.voucherTitle', {piao: bookletName(name), n: n}); }
+
+  return {bookletName: bookletName, voucherTitle: voucherTitle, PAGES: PAGES, DEFAULT_NAME: DEFAULT_NAME, NAMES: NAMES, TABLE: TABLE, children: children, sheetSeed: sheetSeed, questionRows: questionRows,
           detailSelect: detailSelect, readDetail: readDetail, LINES: LINES, PAGES_PER_QUESTION: PAGES_PER_QUESTION, QUESTIONS: QUESTIONS, SECONDS: SECONDS,
           MIN_DIGITS: MIN_DIGITS, MAX_DIGITS: MAX_DIGITS, random: random, seedOf: seedOf, booklet: booklet,
           questions: questions, answer: answer, printed: printed, typed: typed, centsOf: centsOf,

@@ -123,7 +123,7 @@ Screens.drill = (function () {
 
   function renderRows() {
     var s = run.state;
-    App.text('cardTitle', run.voucher ? T('drill.voucherTitle', {piao: run.piao, n: s.row + 1}) : run.title);
+    App.text('cardTitle', run.voucher ? Flip.voucherTitle(run.piao, s.row + 1) : run.title);
     App.text('cardInfo', run.info);
     var first, last;
     if (s.seconds) {
