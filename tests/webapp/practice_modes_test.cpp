@@ -47,6 +47,16 @@ Started Start(WebkitProgram& program) { return StartWithWindow(program); }
 
 bool Drilling(const Screenshot& shot, const WindowGeometry& window) { return CountColour(shot, window, kBlue) > 6000; }
 
+// Pixels other than the page's in the window's last `rows` rows: none when
+// a screen ends above them, and so shows whole.
+std::size_t BelowTheScreen(const Screenshot& shot, const WindowGeometry& window, int rows) {
+  std::size_t n = 0;
+  for (int y = window.y + window.height - rows; y < window.y + window.height; ++y) {
+    for (int x = window.x; x < window.x + window.width; ++x) n += shot.Pixel(x, y) == kPage ? 0 : 1;
+  }
+  return n;
+}
+
 // The course's lessons, the one suggested on the light blue of a selection.
 bool OnLessons(const Screenshot& shot, const WindowGeometry& window) {
   return CountColour(shot, window, kSelected) > 15000;
@@ -145,6 +155,9 @@ TEST(PracticeModes, TimedTestEndsByItselfAfterAMinute) {
   std::this_thread::sleep_for(std::chrono::milliseconds(1600));
   EXPECT_FALSE(Drilling(TakeScreenshot(program.path()), s.window)) << "Enter typed on started a new test";
   SaveScreenshot("timed-test-summary");
+  // A test's result has every line (a first best, the targets, the level):
+  // the key line still shows, and the window's last rows stay empty.
+  EXPECT_EQ(BelowTheScreen(TakeScreenshot(program.path()), s.window, 40), 0u) << "the result runs past the window";
   // Still the result (from the menu Enter would start nothing): Enter now starts the next test.
   Press(s.id, " " + kKeypadEnter);
   EXPECT_TRUE(WaitForScreen(program, s.window, "", [&](const Screenshot& shot) { return Drilling(shot, s.window); }));

@@ -35,6 +35,7 @@ inline constexpr std::uint32_t kInk = 0x1d2733;           // the text's colour
 inline constexpr std::uint32_t kUnlockText = 0x1e7a43;    // what a run opened in the course, on its summary
 inline constexpr std::uint32_t kNotice = 0xfff3cd;        // the home screen's notice of where the history is
 inline constexpr std::uint32_t kDarkPage = 0x1e2430;      // the dark theme's page
+inline constexpr std::uint32_t kPage = 0xf4f6fa;          // the light theme's page
 
 // Keypad key codes under Xvfb's keymap, Num Lock on ('\n' for Enter).
 // Inline, so that it is made before a test file's own constants made of it.
