@@ -33,6 +33,10 @@ test('mistyped characters and time stamps', () => {
     ['localTime', new Date(2030, 9, 10, 12, 0, 0), '2030-10-10 12:00:00'],
   ];
   for (const [fn, value, want] of CASES) assert.strictEqual(Format[fn](value), want, `${fn}(${JSON.stringify(value)})`);
+  // Errors with no wanted character mistyped (extra keys alone): none, but not all right.
+  const RUNS = [['', 0, 'none (all right)'], ['', '0', 'none (all right)'], ['', 4, 'none'], ['', '2', 'none'],
+                ['28', 3, '2, 8']];
+  for (const [errstr, errors, want] of RUNS) assert.strictEqual(Format.digitsShown(errstr, errors), want, `${errstr}/${errors}`);
   Texts.use('zh');
   assert.strictEqual(Format.digitsShown('02'), '0、2');
   assert.strictEqual(Format.digitsShown(''), require('../../../webapp/js/texts/zh.js')['errs.none']);

@@ -26,10 +26,12 @@
 
   // A run's mistyped characters as a list (0、2、2、8), so that none reads
   // as none and a few never read as one number; a long one cut to a line.
+  // `errors`, the run's error count: a run whose errors are all extra keys
+  // (or wrong totals) mistyped no wanted character, yet is not all right.
   var DIGITS_SHOWN = 40;
-  function digitsShown(errstr) {
+  function digitsShown(errstr, errors) {
     var chars = String(errstr || '').split('');
-    if (!chars.length) return Texts.t('errs.none');
+    if (!chars.length) return Texts.t(Number(errors) > 0 ? 'errs.noneWanted' : 'errs.none');
     var list = Texts.list(chars.slice(0, DIGITS_SHOWN));
     return chars.length <= DIGITS_SHOWN ? list : Texts.t('errs.cut', {list: list, n: chars.length});
   }

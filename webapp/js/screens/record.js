@@ -16,7 +16,7 @@ Screens.record = (function () {
     if (name === 'speed') return T('unit.speed', {n: Format.speed(v)});
     if (name === 'score') return flip ? T('unit.right', {n: Number(v)}) : T('unit.points', {n: Format.score(v)});
     if (name === 'rate') return Format.rate(v);
-    if (name === 'errstr') return Format.digitsShown(v);
+    if (name === 'errstr') return Format.digitsShown(v, row.errnum);
     if (name === 'piaonum') return Number(v) ? v : '—';
     if (name === 'errnum' && flip) return T('record.wrongTotals', {n: v});
     return v;

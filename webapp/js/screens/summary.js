@@ -66,7 +66,7 @@ Screens.summary = (function () {
       App.text('sumScore', T('sum.scoreValue', {n: Format.score(r.score)}));
       App.text('sumTotal', r.piaonum ? T('sum.totalVouchers', {n: r.totalnum, vouchers: r.piaonum}) : String(r.totalnum));
       App.text('sumErr', r.errnum + ' / ' + r.bknum);
-      App.text('sumErrStr', Format.digitsShown(r.errstr));
+      App.text('sumErrStr', Format.digitsShown(r.errstr, r.errnum));
       ResultView.draw(App.$('sumDetail'), r, arg.stats);
     },
     tick: keysLine,

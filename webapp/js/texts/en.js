@@ -77,6 +77,7 @@
   'errors.advice': 'Most often mistyped: {digits}. Press 0 on the menu for the weak-digit drill, which gives them more often.',
   'errors.none': 'No mistakes recorded yet.',
   'errs.none': 'none (all right)',
+  'errs.noneWanted': 'none',
   'errs.cut': '{list}… ({n} in all)',
   'prefs.minutes': 'A timed test lasts 1, 3, 5 or 10 minutes',
   'prefs.targetSpeed': 'The target speed lies between 1 and 1000 characters a minute',

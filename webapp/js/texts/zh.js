@@ -78,6 +78,7 @@
   'errors.advice': '最常打错：{digits}。回到菜单按 0 做弱项练习，这些数字会出现得更多。',
   'errors.none': '还没有错误记录。',
   'errs.none': '无（全部正确）',
+  'errs.noneWanted': '无',
   'errs.cut': '{list}…（共 {n} 个）',
   'prefs.minutes': '限时测试时长只能是 1、3、5 或 10 分钟',
   'prefs.targetSpeed': '目标速度应在 1 到 1000 字/分之间',
