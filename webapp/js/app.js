@@ -80,11 +80,8 @@ var App = (function () {
   // What the help key says then: where the file lies, to open it by hand.
   function helpFailed() { return T('help.failed', {file: decodeURIComponent(helpUrl().pathname)}); }
 
-  // With Num Lock off the keypad's digits arrive as navigation keys (their
-  // location the keypad's): the header says so for a while.
-  var NAV_KEYS = ['Insert', 'End', 'ArrowDown', 'PageDown', 'ArrowLeft', 'Clear', 'ArrowRight', 'Home', 'ArrowUp',
-                  'PageUp', 'Delete'];
-  var NUMPAD = 3;  // KeyboardEvent.DOM_KEY_LOCATION_NUMPAD
+  // With Num Lock off the keypad's digits arrive as navigation keys: the
+  // header says so for a while.
   var NUM_LOCK_HINT_MS = 6000;
   var numLockTimer = null;
   // On the menu "back to the menu" would say nothing.
@@ -94,10 +91,10 @@ var App = (function () {
     $('hint').classList.remove('warn');
   }
   function numLockHint(e) {
-    if (e.location !== NUMPAD) return;
+    var state = Keypad.numLock(e.key, e.location);
     var hint = $('hint');
-    if (NAV_KEYS.indexOf(e.key) < 0) {
-      if (hint.classList.contains('warn')) ordinaryHint();  // a digit again: Num Lock is on
+    if (state !== 'off') {
+      if (state === 'on' && hint.classList.contains('warn')) ordinaryHint();
       return;
     }
     hint.textContent = T('app.numLockOff');

@@ -25,6 +25,23 @@ test('each key of the keypad has its finger', () => {
   assert.strictEqual(Keypad.finger('Backspace'), '');
 });
 
+test('what a key says of Num Lock', () => {
+  const NUMPAD = 3, STANDARD = 0;
+  const CASES = [
+    // A digit or the point as the navigation key it doubles as: off.
+    ['ArrowLeft', NUMPAD, 'off'], ['Clear', NUMPAD, 'off'], ['Insert', NUMPAD, 'off'], ['Delete', NUMPAD, 'off'],
+    ['PageUp', NUMPAD, 'off'],
+    // As itself: on.
+    ['4', NUMPAD, 'on'], ['0', NUMPAD, 'on'], ['.', NUMPAD, 'on'],
+    // The keys around them send the same either way.
+    ['+', NUMPAD, null], ['-', NUMPAD, null], ['*', NUMPAD, null], ['/', NUMPAD, null], ['Enter', NUMPAD, null],
+    ['NumLock', NUMPAD, null],
+    // The main keyboard's keys tell nothing of the keypad.
+    ['ArrowLeft', STANDARD, null], ['4', STANDARD, null],
+  ];
+  for (const [key, location, want] of CASES) assert.strictEqual(Keypad.numLock(key, location), want, `${key}@${location}`);
+});
+
 test('the keypad fills its 4x5 grid once, without overlaps', () => {
   const cells = new Map();
   for (const k of Keypad.KEYS) {

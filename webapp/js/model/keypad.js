@@ -43,5 +43,19 @@
     return k ? FINGERS[k.finger] : '';
   }
 
-  return {KEYS: KEYS, FINGERS: FINGERS, find: find, finger: finger};
+  // What a key of the keypad says of Num Lock: 'off' when a digit or the
+  // point arrived as the navigation key it doubles as, 'on' when it arrived
+  // as itself, null for any other key. The keys around them (/ * - + Enter)
+  // send the same either way, and so say nothing: after "4 5 +" with Num
+  // Lock off the "+" must not take the warning away.
+  var NUMPAD = 3;  // KeyboardEvent.DOM_KEY_LOCATION_NUMPAD
+  var NAV_KEYS = ['Insert', 'End', 'ArrowDown', 'PageDown', 'ArrowLeft', 'Clear', 'ArrowRight', 'Home', 'ArrowUp',
+                  'PageUp', 'Delete'];
+  function numLock(key, location) {
+    if (location !== NUMPAD) return null;
+    if (NAV_KEYS.indexOf(key) >= 0) return 'off';
+    return /^[0-9.]$/.test(key) ? 'on' : null;
+  }
+
+  return {KEYS: KEYS, FINGERS: FINGERS, find: find, finger: finger, numLock: numLock};
 });
