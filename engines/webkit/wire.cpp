@@ -16,22 +16,16 @@ void FrameWriter::Raw(const void* data, std::size_t size) {
   bytes_.append(static_cast<const char*>(data), size);
 }
 
-FrameWriter& FrameWriter::U8(std::uint8_t value) {
+template <typename T>
+FrameWriter& FrameWriter::Fixed(T value) {
   Raw(&value, sizeof value);
   return *this;
 }
-FrameWriter& FrameWriter::U32(std::uint32_t value) {
-  Raw(&value, sizeof value);
-  return *this;
-}
-FrameWriter& FrameWriter::U64(std::uint64_t value) {
-  Raw(&value, sizeof value);
-  return *this;
-}
-FrameWriter& FrameWriter::I32(std::int32_t value) {
-  Raw(&value, sizeof value);
-  return *this;
-}
+
+FrameWriter& FrameWriter::U8(std::uint8_t value) { return Fixed(value); }
+FrameWriter& FrameWriter::U32(std::uint32_t value) { return Fixed(value); }
+FrameWriter& FrameWriter::U64(std::uint64_t value) { return Fixed(value); }
+FrameWriter& FrameWriter::I32(std::int32_t value) { return Fixed(value); }
 FrameWriter& FrameWriter::Text(const std::string& text) {
   U32(static_cast<std::uint32_t>(text.size()));
   Raw(text.data(), text.size());
@@ -54,26 +48,17 @@ bool FrameReader::Raw(void* data, std::size_t size) {
   return true;
 }
 
-std::uint8_t FrameReader::U8() {
-  std::uint8_t value;
+template <typename T>
+T FrameReader::Fixed() {
+  T value;
   Raw(&value, sizeof value);
   return value;
 }
-std::uint32_t FrameReader::U32() {
-  std::uint32_t value;
-  Raw(&value, sizeof value);
-  return value;
-}
-std::uint64_t FrameReader::U64() {
-  std::uint64_t value;
-  Raw(&value, sizeof value);
-  return value;
-}
-std::int32_t FrameReader::I32() {
-  std::int32_t value;
-  Raw(&value, sizeof value);
-  return value;
-}
+
+std::uint8_t FrameReader::U8() { return Fixed<std::uint8_t>(); }
+std::uint32_t FrameReader::U32() { return Fixed<std::uint32_t>(); }
+std::uint64_t FrameReader::U64() { return Fixed<std::uint64_t>(); }
+std::int32_t FrameReader::I32() { return Fixed<std::int32_t>(); }
 std::string FrameReader::Text() {
   const std::uint32_t size = U32();
   if (!ok_ || bytes_.size() - offset_ < size) {

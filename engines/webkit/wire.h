@@ -55,6 +55,8 @@ class FrameWriter {
 
  private:
   void Raw(const void* data, std::size_t size);
+  template <typename T>
+  FrameWriter& Fixed(T value);
   std::string bytes_;
 };
 
@@ -74,6 +76,8 @@ class FrameReader {
 
  private:
   bool Raw(void* data, std::size_t size);
+  template <typename T>
+  T Fixed();
   const std::string& bytes_;
   std::size_t offset_ = 0;
   bool ok_ = true;
