@@ -297,6 +297,15 @@ void Synced(int fd) {
   }
 }
 
+// fsync and fdatasync alike: the sync is recorded only once it succeeded.
+int SyncAt(int fd, int (*real)(int)) {
+  if (!Watched(fd)) return real(fd);
+  Guard guard;
+  const int rc = real(fd);
+  if (rc == 0) Synced(fd);
+  return rc;
+}
+
 }  // namespace
 
 extern "C" {
@@ -393,20 +402,12 @@ int ftruncate64(int fd, off_t length) { return ftruncate(fd, length); }
 
 int fsync(int fd) {
   static auto real = Next<int (*)(int)>("fsync");
-  if (!Watched(fd)) return real(fd);
-  Guard guard;
-  const int rc = real(fd);
-  if (rc == 0) Synced(fd);
-  return rc;
+  return SyncAt(fd, real);
 }
 
 int fdatasync(int fd) {
   static auto real = Next<int (*)(int)>("fdatasync");
-  if (!Watched(fd)) return real(fd);
-  Guard guard;
-  const int rc = real(fd);
-  if (rc == 0) Synced(fd);
-  return rc;
+  return SyncAt(fd, real);
 }
 
 int close(int fd) {
