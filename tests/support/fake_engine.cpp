@@ -185,14 +185,19 @@ jsValue WKE_CALL FakeEngine::Arg(jsExecState es, int index) {
   return missing;
 }
 
+bool FakeEngine::BeginTextRead(jsExecState es, jsValue handle, const char* entryPoint, ArgForm form) {
+  CheckState(es);
+  EndLoan();
+  MaybeThrow(entryPoint);
+  if (NoText(entryPoint)) return false;
+  const int index = ArgIndexOf(handle);
+  if (index >= 0) reads.push_back({index, form});
+  return true;
+}
+
 const char* WKE_CALL FakeEngine::ToString(jsExecState es, jsValue handle) {
   FakeEngine& engine = Current();
-  engine.CheckState(es);
-  engine.EndLoan();
-  engine.MaybeThrow("jsToString");
-  if (engine.NoText("jsToString")) return nullptr;
-  const int index = engine.ArgIndexOf(handle);
-  if (index >= 0) engine.reads.push_back({index, ArgForm::Narrow});
+  if (!engine.BeginTextRead(es, handle, "jsToString", ArgForm::Narrow)) return nullptr;
   const std::string text = NarrowText(engine.Value(handle));
   engine.lentNarrowSize_ = text.size() + 1;
   engine.lentNarrow_ = new char[engine.lentNarrowSize_];
@@ -202,12 +207,7 @@ const char* WKE_CALL FakeEngine::ToString(jsExecState es, jsValue handle) {
 
 const wkeWChar* WKE_CALL FakeEngine::ToStringW(jsExecState es, jsValue handle) {
   FakeEngine& engine = Current();
-  engine.CheckState(es);
-  engine.EndLoan();
-  engine.MaybeThrow("jsToStringW");
-  if (engine.NoText("jsToStringW")) return nullptr;
-  const int index = engine.ArgIndexOf(handle);
-  if (index >= 0) engine.reads.push_back({index, ArgForm::Wide});
+  if (!engine.BeginTextRead(es, handle, "jsToStringW", ArgForm::Wide)) return nullptr;
   const ScriptValue& value = engine.Value(handle);
   const std::u16string text =
       value.kind == ScriptValue::Kind::String ? value.text : platform::Utf8ToUtf16(NarrowText(value));

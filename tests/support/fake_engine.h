@@ -102,6 +102,8 @@ class FakeEngine {
   void MaybeThrow(const char* entryPoint);
   void EndLoan();
   void CheckState(jsExecState es) const;
+  // The common start of jsToString and jsToStringW; false: no text this time.
+  bool BeginTextRead(jsExecState es, jsValue handle, const char* entryPoint, ArgForm form);
 
   WebViewApi saved_;
   std::vector<Binding> bindings_;
