@@ -5,12 +5,12 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "tests/support/allocation_probe.h"
 #include "tests/package/package_bytes.h"
+#include "tests/package/package_entry.h"
 #include "tests/support/stdout_capture.h"
 #include "tests/support/temp_dir.h"
 
@@ -265,14 +265,7 @@ TEST(PackageLoad, LoadPackageWithoutSourceDll) {
   EXPECT_EQ(ProcessPackageIndex().size(), before);
 }
 
-PackageEntry MakeEntry(const std::string& mimeType, const std::string& content) {
-  PackageEntry entry;
-  entry.mimeType = mimeType;
-  entry.length = static_cast<std::uint32_t>(content.size());
-  entry.bytes.reset(new char[content.size() + 1]);
-  std::memcpy(entry.bytes.get(), content.c_str(), content.size() + 1);
-  return entry;
-}
+using test::MakeEntry;
 
 TEST(PackageIndex, FindsStoredEntryWithoutCopyingIt) {
   PackageIndex index;

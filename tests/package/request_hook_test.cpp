@@ -4,11 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <memory>
 
 #include "app/shell_state.h"
 #include "package/package.h"
+#include "tests/package/package_entry.h"
 #include "tests/support/stdout_capture.h"
 
 namespace vorlix {
@@ -27,14 +27,7 @@ void WKE_CALL SetData(wkeNetJob, void* data, int length) {
   response.length = length;
 }
 
-PackageEntry Entry(const std::string& mime, const std::string& bytes) {
-  PackageEntry entry;
-  entry.mimeType = mime;
-  entry.length = static_cast<std::uint32_t>(bytes.size());
-  entry.bytes.reset(new char[bytes.size() + 1]);
-  std::memcpy(entry.bytes.get(), bytes.c_str(), bytes.size() + 1);
-  return entry;
-}
+using test::MakeEntry;
 
 class RequestHookTest : public testing::Test {
  protected:
@@ -42,10 +35,10 @@ class RequestHookTest : public testing::Test {
     Wke().wkeNetSetMIMEType = SetMime;
     Wke().wkeNetSetData = SetData;
     PackageIndex& index = ProcessPackageIndex();
-    index.Store("tools.html", Entry("text/html", "<html>tools</html>"));
-    index.Store("js/app.js", Entry("application/x-javascript", "app();"));
-    index.Store("my%20file.txt", Entry("text/plain", "escaped"));
-    index.Store("img/empty.png", Entry("image/png", ""));
+    index.Store("tools.html", MakeEntry("text/html", "<html>tools</html>"));
+    index.Store("js/app.js", MakeEntry("application/x-javascript", "app();"));
+    index.Store("my%20file.txt", MakeEntry("text/plain", "escaped"));
+    index.Store("img/empty.png", MakeEntry("image/png", ""));
   }
   void SetUp() override {
     response = Response{};
