@@ -108,6 +108,15 @@ class ScriptFunctionTest : public ProgramFolderTest {
     return result;
   }
 
+  // A start of the account's database with standard output captured into
+  // `out`, likewise.
+  bool OpenCaptured(const char* account, std::string* out) {
+    OutputCapture capture;
+    const bool opened = OpenUserDatabaseAs(account);
+    *out = capture.out();
+    return opened;
+  }
+
   // Files in the program folder besides the database.
   std::vector<std::string> OtherFiles() const {
     std::vector<std::string> names;

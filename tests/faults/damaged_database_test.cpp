@@ -95,13 +95,8 @@ TEST_P(DamageThatStopsTheStart, IsReportedAndTheFileKeptAsItIs) {
   userDb.close();
   Damage();
   const std::string before = ReadFileBytes(dbPath());
-  bool opened = true;
   std::string out;
-  {
-    OutputCapture capture;
-    opened = OpenUserDatabaseAs("tester");
-    out = capture.out();
-  }
+  const bool opened = OpenCaptured("tester", &out);
   EXPECT_FALSE(opened);
   EXPECT_EQ(lastDbError, std::string("open database error:") + GetParam().startError);
   EXPECT_EQ(out, "ERROR:" + lastDbError + "\n");

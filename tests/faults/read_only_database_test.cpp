@@ -15,7 +15,6 @@
 #include "tests/bridge/script_fixture.h"
 #include "tests/support/file_system_faults.h"
 #include "tests/faults/same_bytes.h"
-#include "tests/support/stdout_capture.h"
 
 namespace vorlix {
 namespace {
@@ -24,7 +23,6 @@ namespace fs = std::filesystem;
 
 using test::Bool;
 using test::Int;
-using test::OutputCapture;
 using test::ReadFileBytes;
 using test::SameBytes;
 using test::ScriptValue;
@@ -92,13 +90,8 @@ const char kReadOnly[] = "SQLITE_READONLY[8]: attempt to write a readonly databa
 TEST_P(ReadOnlyBeforeTheStart, StopsTheStartAndKeepsTheFile) {
   const std::string before = ReadFileBytes(dbPath());
   if (!MakeReadOnly()) GTEST_SKIP() << "cannot make the file read-only here: " << change_->failure();
-  bool opened = true;
   std::string out;
-  {
-    OutputCapture capture;
-    opened = OpenUserDatabaseAs("someone else");
-    out = capture.out();
-  }
+  const bool opened = OpenCaptured("someone else", &out);
   EXPECT_FALSE(opened);
   EXPECT_EQ(lastDbError, std::string("open database error:") + kReadOnly);
   EXPECT_EQ(out, "ERROR:" + lastDbError + "\n");
