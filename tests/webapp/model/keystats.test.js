@@ -4,10 +4,7 @@
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert');
-const fs = require('node:fs');
-const os = require('node:os');
-const path = require('node:path');
-const {shell, lineRow} = require('./sqlcipher.js');
+const {shell, lineRow, tempFile} = require('./sqlcipher.js');
 const seeded = require('./seeded.js');
 const Drill = require('../../../webapp/js/model/drill.js');
 const Keystats = require('../../../webapp/js/model/keystats.js');
@@ -136,9 +133,7 @@ test('Num Lock is no keystroke: no extra key, and the next key keeps its time', 
 // Runs deleted since leave no trace in the figures, even where their key
 // rows are still there (an older edition deleted them in a later call).
 test('the recent select over the last runs the history holds, weighted by how recent', (t) => {
-  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'vorlix-keystats-'));
-  t.after(() => fs.rmSync(dir, {recursive: true, force: true}));
-  const db = path.join(dir, 'keys.db');
+  const db = tempFile(t, 'vorlix-keystats-', 'keys.db');
   const rand = seeded(5);
   const rows = [];
   // 60 runs, ids with gaps (runs deleted, runs of an older edition); one
@@ -188,9 +183,7 @@ test('the recent select over the last runs the history holds, weighted by how re
 test('each key\'s speed and error share week by week', (t) => {
   const Progress = require('../../../webapp/js/model/progress.js');
   const RECORDS = "CREATE TABLE records(id INTEGER PRIMARY KEY AUTOINCREMENT, date_time DATETIME, category INTEGER)";
-  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'vorlix-curves-'));
-  t.after(() => fs.rmSync(dir, {recursive: true, force: true}));
-  const db = path.join(dir, 'curves.db');
+  const db = tempFile(t, 'vorlix-curves-', 'curves.db');
   const today = new Date(2026, 2, 10);  // the weeks cross the end of February
   const two = (n) => String(n).padStart(2, '0');
   const dayOf = (d) => `${d.getFullYear()}-${two(d.getMonth() + 1)}-${two(d.getDate())}`;

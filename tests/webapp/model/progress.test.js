@@ -6,9 +6,8 @@ const test = require('node:test');
 const assert = require('node:assert');
 const seeded = require('./seeded.js');
 const fs = require('node:fs');
-const os = require('node:os');
 const path = require('node:path');
-const {shell, lineRow} = require('./sqlcipher.js');
+const {shell, lineRow, tempFile} = require('./sqlcipher.js');
 const Progress = require('../../../webapp/js/model/progress.js');
 const Kinds = require('../../../webapp/js/model/kinds.js');
 
@@ -47,9 +46,7 @@ function makeRuns(count, today) {
 
 
 test('thirty days of progress and the bests from a few thousand runs', async (t) => {
-  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'vorlix-progress-'));
-  t.after(() => fs.rmSync(dir, {recursive: true, force: true}));
-  const db = path.join(dir, 'records.db');
+  const db = tempFile(t, 'vorlix-progress-', 'records.db');
   const today = new Date(2026, 2, 10);  // the 30 days cross the end of February
   const runs = makeRuns(4000, today);
   const values = runs.map((r) => `('${r.date_time}',${r.category},${r.totalsec},${r.speed},${r.rate},${r.score},` +
@@ -209,9 +206,7 @@ test('the page\'s selects meet the host\'s indexes, other selects none', (t) => 
   const source = fs.readFileSync(path.join(__dirname, '../../../db/user_database.cpp'), 'utf8');
   const indexes = [...source.matchAll(/"(CREATE INDEX IF NOT EXISTS (\w+) ON records\([^"]*)"/g)];
   assert.ok(indexes.length >= 2, 'the host\'s indexes on records');
-  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'vorlix-plans-'));
-  t.after(() => fs.rmSync(dir, {recursive: true, force: true}));
-  const db = path.join(dir, 'records.db');
+  const db = tempFile(t, 'vorlix-plans-', 'records.db');
   shell(db, `${RECORDS};\n${indexes.map((m) => m[1]).join(';\n')};\n`);
   const plan = (q) => shell(db, `EXPLAIN QUERY PLAN SELECT ${q.columns} FROM ${q.table || 'records'}` + (q.where ? ` WHERE ${q.where}` : '') +
                                 (q.order ? ` ORDER BY ${q.order}` : '') + ';\n');

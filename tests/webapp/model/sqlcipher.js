@@ -1,8 +1,11 @@
 // Debian's `sqlcipher` shell for the model's selects: runs SQL on a file,
-// and reads a `.mode line` row back.
+// reads a `.mode line` row back, and names a file to run it on.
 'use strict';
 const assert = require('node:assert');
 const {spawnSync} = require('node:child_process');
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
 
 function shell(db, sql) {
   const r = spawnSync('sqlcipher', [db], {input: sql, encoding: 'utf8', maxBuffer: 1 << 26});
@@ -22,4 +25,11 @@ function lineRow(text) {
   return row;
 }
 
-module.exports = {shell, lineRow};
+// A file `name` in a fresh folder that goes when the test `t` ends.
+function tempFile(t, prefix, name) {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), prefix));
+  t.after(() => fs.rmSync(dir, {recursive: true, force: true}));
+  return path.join(dir, name);
+}
+
+module.exports = {shell, lineRow, tempFile};

@@ -6,9 +6,8 @@
 const test = require('node:test');
 const assert = require('node:assert');
 const fs = require('node:fs');
-const os = require('node:os');
 const path = require('node:path');
-const {shell, lineRow} = require('./sqlcipher.js');
+const {shell, lineRow, tempFile} = require('./sqlcipher.js');
 const makeStore = require('../../../webapp/js/store.js');
 const Prefs = require('../../../webapp/js/model/prefs.js');
 const Config = require('../../../webapp/js/model/config.js');
@@ -142,9 +141,7 @@ function shellHost(db) {
 }
 
 test('on a real file: stored runs read back whole, and a deleted run counts nowhere', (t) => {
-  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'vorlix-store-'));
-  t.after(() => fs.rmSync(dir, {recursive: true, force: true}));
-  const db = path.join(dir, 'userdata.db');
+  const db = tempFile(t, 'vorlix-store-', 'userdata.db');
   shell(db, SCHEMA);
   const store = makeStore(shellHost(db));
   const stats = Keystats.ofRun(finishedDrill());
@@ -174,9 +171,7 @@ test('on a real file: stored runs read back whole, and a deleted run counts nowh
 // the file together with the run; read back, the one in hand has no total
 // handed in, and the run counts its pages.
 test('on a real file: a flipping sheet ended by time keeps its question in hand', (t) => {
-  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'vorlix-store-'));
-  t.after(() => fs.rmSync(dir, {recursive: true, force: true}));
-  const db = path.join(dir, 'userdata.db');
+  const db = tempFile(t, 'vorlix-store-', 'userdata.db');
   shell(db, SCHEMA);
   const store = makeStore(shellHost(db));
   const book = Flip.booklet('test');
@@ -204,9 +199,7 @@ function oldStorage(values) {
 }
 
 test('settings: local storage moved in once, then the table alone', (t) => {
-  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'vorlix-settings-'));
-  t.after(() => fs.rmSync(dir, {recursive: true, force: true}));
-  const db = path.join(dir, 'userdata.db');
+  const db = tempFile(t, 'vorlix-settings-', 'userdata.db');
   shell(db, SCHEMA);
   const table = () => shell(db, "SELECT group_concat(name||'='||value, ' ') FROM (SELECT * FROM settings ORDER BY name);").trim();
 
