@@ -302,17 +302,26 @@ void WaitUntilScenarioDone(const ProgramFolder& folder, const std::string& name)
   }
 }
 
+// A second start while the kept-open run "first" goes on: refused with the
+// one warning box, in the language the first run's file stores.
+void ExpectSecondInstanceRefused(const ProgramFolder& folder, const std::string& caption, const std::string& text,
+                                 ProgramRun& second) {
+  WaitUntilScenarioDone(folder, "first");
+  second = folder.Run(Steps({}));
+  EXPECT_EQ(second.exitCode, -1);
+  ASSERT_EQ(second.boxes.size(), 1u) << second.err;
+  EXPECT_EQ(second.boxes[0].caption, caption);
+  EXPECT_EQ(second.boxes[0].text, text);
+}
+
 TEST(Program, SecondInstanceIsRefusedAndTheFirstGoesOn) {
   ProgramFolder folder;
   Json::Value keepOpen;
   keepOpen["keep_open"] = true;
   const int first = folder.Start(Steps({}), keepOpen, "first");
-  WaitUntilScenarioDone(folder, "first");
-  const ProgramRun second = folder.Run(Steps({}));
-  EXPECT_EQ(second.exitCode, -1);
-  ASSERT_EQ(second.boxes.size(), 1u) << second.err;
-  EXPECT_EQ(second.boxes[0].caption, "警告");
-  EXPECT_EQ(second.boxes[0].text, "您已经运行了一个程序，请勿重复运行!");
+  ProgramRun second;
+  ASSERT_NO_FATAL_FAILURE(
+      ExpectSecondInstanceRefused(folder, "警告", "您已经运行了一个程序，请勿重复运行!", second));
   EXPECT_TRUE(second.log.empty());
 
   int status = 0;
@@ -338,12 +347,9 @@ TEST(Program, HostTextsFollowTheStoredLanguage) {
       Steps({Call("jsTableUpdate", {Text("settings"), Text(R"({"value":"zh"})"), Text("name='lang'")}),
              Call("jsTableUpdate", {Text("settings"), Text(R"({"value":"en"})"), Text("name='lang'")})}),
       keepOpen, "first");
-  WaitUntilScenarioDone(folder, "first");
-  const ProgramRun second = folder.Run(Steps({}));
-  EXPECT_EQ(second.exitCode, -1);
-  ASSERT_EQ(second.boxes.size(), 1u) << second.err;
-  EXPECT_EQ(second.boxes[0].caption, "Warning");
-  EXPECT_EQ(second.boxes[0].text, "The program is already running. Please do not start it twice!");
+  ProgramRun second;
+  ASSERT_NO_FATAL_FAILURE(ExpectSecondInstanceRefused(
+      folder, "Warning", "The program is already running. Please do not start it twice!", second));
 
   kill(first, SIGTERM);
   const ProgramRun run = folder.Wait(first, "first", 30);
