@@ -125,22 +125,19 @@ def main():
         t.row("exportCsv peak memory, 1000000 rows", export_large_kb / 1024, export_small_kb / 1024, "MB",
               "peak at 100000 rows", ("flat: <=1.10", lambda r: r <= 1.1))
 
-    b = bench("BM_TableQuery/10000", "jsTableQuery")
-    if b:
-        t.row("jsTableQuery, 10000 rows as JSON", b["real_time"], b["peer_ms"], "ms", "sqlcipher select",
-              ("<=1.50", lambda r: r <= 1.5))
-    b = bench("BM_NumErrCount/1000000", "getNumErrCount")
-    if b:
-        t.row("getNumErrCount, 1000000 rows", b["real_time"], b["peer_ms"], "ms", "sqlcipher select",
-              ("<=1.50", lambda r: r <= 1.5))
-
-    b = bench("BM_RecentKeySelect/100000", "recent per-key select")
-    if b:
-        t.row("per-key select, 100000 runs", b["real_time"], b["peer_ms"], "ms", "30-day select, no index",
-              ("<=1.00", lambda r: r <= 1.0))
-    b = bench("BM_ThirtyDaySelect/100000", "30-day select")
-    if b:
-        t.row("30-day progress select, 100000 runs", b["real_time"], b["peer_ms"], "ms", "same, no index")
+    # Selects beside the same select in the sqlcipher shell, or without the index.
+    for name, label, what, peer_is, goal in (
+            ("BM_TableQuery/10000", "jsTableQuery", "jsTableQuery, 10000 rows as JSON", "sqlcipher select",
+             ("<=1.50", lambda r: r <= 1.5)),
+            ("BM_NumErrCount/1000000", "getNumErrCount", "getNumErrCount, 1000000 rows", "sqlcipher select",
+             ("<=1.50", lambda r: r <= 1.5)),
+            ("BM_RecentKeySelect/100000", "recent per-key select", "per-key select, 100000 runs",
+             "30-day select, no index", ("<=1.00", lambda r: r <= 1.0)),
+            ("BM_ThirtyDaySelect/100000", "30-day select", "30-day progress select, 100000 runs", "same, no index",
+             None)):
+        b = bench(name, label)
+        if b:
+            t.row(what, b["real_time"], b["peer_ms"], "ms", peer_is, goal)
     b = bench("BM_HistoryView/100000", "history view")
     if b:
         t.row("history view (all its calls), 100000 runs", b["real_time"], 100.0, "ms", "goal 100 ms",
