@@ -19,6 +19,21 @@ std::string OptionalText(jsExecState es, int count, int index) {
   return count > index ? ScriptArgText(es, index) : std::string();
 }
 
+// The first three arguments of both selects, read in this order.
+struct Select {
+  std::string table;
+  std::string columns;
+  std::string where;
+};
+
+Select ReadSelect(jsExecState es, int count) {
+  Select select;
+  select.table = ScriptArgKey(es, 0);
+  select.columns = ScriptArgKey(es, 1);
+  select.where = OptionalText(es, count, 2);
+  return select;
+}
+
 // The row of an insert or update. A text that is not JSON is refused here,
 // after the reader's report, with the line that names the text.
 bool ParseRow(const std::string& text, Json::Value& row) {
@@ -56,21 +71,18 @@ bool TouchesSettings(const Json::Value& steps) {
 jsValue jsTableQuery(jsExecState es) {
   const int count = Wke().jsArgCount(es);
   if (count < 2) return Wke().jsNull();
-  std::string table = ScriptArgKey(es, 0);
-  std::string columns = ScriptArgKey(es, 1);
-  std::string where = OptionalText(es, count, 2);
+  Select select = ReadSelect(es, count);
   std::string order = count > 3 ? ScriptArgKey(es, 3) : std::string();
-  const std::string rows = TableQuery(std::move(table), std::move(columns), std::move(where), std::move(order));
+  const std::string rows =
+      TableQuery(std::move(select.table), std::move(select.columns), std::move(select.where), std::move(order));
   return ScriptString(es, NarrowToWide(rows));
 }
 
 jsValue jsTableGetOne(jsExecState es) {
   const int count = Wke().jsArgCount(es);
   if (count < 2) return Wke().jsNull();
-  std::string table = ScriptArgKey(es, 0);
-  std::string columns = ScriptArgKey(es, 1);
-  std::string where = OptionalText(es, count, 2);
-  const std::string row = TableGetOne(std::move(table), std::move(columns), std::move(where));
+  Select select = ReadSelect(es, count);
+  const std::string row = TableGetOne(std::move(select.table), std::move(select.columns), std::move(select.where));
   return ScriptString(es, NarrowToWide(row));
 }
 
