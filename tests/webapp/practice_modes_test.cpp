@@ -92,9 +92,7 @@ TEST(PracticeModes, WeakDigitDrillFavoursTheMissedDigit) {
   Press(s.id, keys);
   ASSERT_TRUE(program.WaitForRecord(NarrowFromUtf8("弱项练习40位"))) << program.Stderr();
   std::map<std::string, std::string> row = LastRecord(program);
-  EXPECT_EQ(row["category"], "4");
-  EXPECT_EQ(row["totalnum"], "240");
-  EXPECT_EQ(row["bknum"], "0");
+  ExpectColumns(row, {{"category", "4"}, {"totalnum", "240"}, {"bknum", "0"}});
   const std::string errstr = row["errstr"];
   EXPECT_EQ(std::to_string(errstr.size()), row["errnum"]);
   std::map<char, long> seen;
@@ -141,11 +139,8 @@ TEST(PracticeModes, TimedTestEndsByItselfAfterAMinute) {
   SaveScreenshot("timed-test-waits");
   EXPECT_GE(std::chrono::steady_clock::now() - first, std::chrono::seconds(59));
   std::map<std::string, std::string> row = LastRecord(program);
-  EXPECT_EQ(row["category"], "5");
-  EXPECT_EQ(row["totalsec"], "60");
-  EXPECT_EQ(row["totalnum"], "27");
-  EXPECT_EQ(row["bknum"], "0");
-  EXPECT_EQ(row["piaonum"], "0");
+  ExpectColumns(row, {{"category", "5"}, {"totalsec", "60"}, {"totalnum", "27"}, {"bknum", "0"},
+                     {"piaonum", "0"}});
   const int errors = std::stoi(row["errnum"]);
   EXPECT_EQ(row["errstr"].size(), static_cast<std::size_t>(errors));
   // 27 keys in the minute.

@@ -1,5 +1,6 @@
 #include "tests/webapp/webapp_program.h"
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -107,6 +108,14 @@ std::map<std::string, std::string> LastRecord(const WebkitProgram& program) {
     row[name] = line.substr(equals + 3);
   }
   return row;
+}
+
+void ExpectColumns(const std::map<std::string, std::string>& row,
+                   const std::vector<std::pair<const char*, std::string>>& want) {
+  for (const auto& [column, value] : want) {
+    const auto found = row.find(column);
+    EXPECT_EQ(found == row.end() ? std::string() : found->second, value) << "column " << column;
+  }
 }
 
 // The program's visible window with this title other than `main`, 0 while

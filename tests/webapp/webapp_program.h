@@ -7,6 +7,8 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "tests/support/webkit_program.h"
 
@@ -90,6 +92,11 @@ std::string RunSql(const WebkitProgram& program, const std::string& sql, bool* o
 
 // The last row of `records`, column by column; empty when unreadable.
 std::map<std::string, std::string> LastRecord(const WebkitProgram& program);
+
+// Each listed column of a record equals its value (a column the row lacks
+// reads as empty); a failure names the column.
+void ExpectColumns(const std::map<std::string, std::string>& row,
+                   const std::vector<std::pair<const char*, std::string>>& want);
 
 // The program's visible window with this title other than `main`, 0 while
 // there is none.

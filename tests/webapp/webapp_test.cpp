@@ -59,12 +59,8 @@ TEST(WebappDrill, TypedCustomNumbersAreStoredAndShown) {
   // Scored by alignment: the extra 3 and the skipped 4 are the two errors,
   // the corrected 9 is none; 字数 is the six wanted characters and the extra.
   std::map<std::string, std::string> row = LastRecord(program);
-  EXPECT_EQ(row["category"], "3");
-  EXPECT_EQ(row["totalnum"], "7");
-  EXPECT_EQ(row["errnum"], "2");
-  EXPECT_EQ(row["bknum"], "1");
-  EXPECT_EQ(row["errstr"], "4");
-  EXPECT_EQ(row["piaonum"], "0");
+  ExpectColumns(row, {{"category", "3"}, {"totalnum", "7"}, {"errnum", "2"}, {"bknum", "1"}, {"errstr", "4"},
+                     {"piaonum", "0"}});
   // 5 of 7 right; the host keeps the figure in single precision.
   EXPECT_NEAR(std::stod(row["rate"]), 71.43, 1e-4);
   EXPECT_GT(std::stod(row["speed"]), 0.0);
@@ -266,16 +262,13 @@ TEST(WebappHome, SaysWhereTheHistoryIsWhenTheProgramFoldersFileCannotBeWritten) 
 
 TEST(WebappVoucher, EveryVoucherIsCounted) {
   WebappProgram program;
-  program.Start();
-  const unsigned long id = program.WaitForWindow(kTitle);
-  ASSERT_NE(id, 0u) << program.Stderr();
-  const WindowGeometry window = program.Geometry(id);
-  if (!WebkitProgram::NumLockOn()) RunCommand("xdotool key Num_Lock");
-  ASSERT_TRUE(WaitForScreen(program, window, kKeypad.at('2'),
-                            [&](const Screenshot& shot) { return CountColour(shot, window, kBlue) > 6000; }));
+  const Started s = StartWithWindow(program);
+  ASSERT_NE(s.id, 0u) << program.Stderr();
+  ASSERT_TRUE(WaitForScreen(program, s.window, kKeypad.at('2'),
+                            [&](const Screenshot& shot) { return CountColour(shot, s.window, kBlue) > 6000; }));
   SaveScreenshot("voucher");
   // One digit per voucher, then Enter: the rest of each amount is left out.
-  RunCommand("xdotool windowfocus --sync " + std::to_string(id) + " key --delay 60" + KeypadKeys("1\n1\n1\n1\n1\n"));
+  RunCommand("xdotool windowfocus --sync " + std::to_string(s.id) + " key --delay 60" + KeypadKeys("1\n1\n1\n1\n1\n"));
   ASSERT_TRUE(program.WaitForRecord(NarrowFromUtf8("票据金额"))) << program.Stderr();
   std::map<std::string, std::string> row = LastRecord(program);
   EXPECT_EQ(row["category"], "2");
@@ -386,9 +379,7 @@ TEST(WebappSettings, RowLengthIsSavedKeptAndDrilled) {
   ASSERT_TRUE(again.WaitForRecord(NarrowFromUtf8("数字练习5位"))) << again.Stderr();
 
   std::map<std::string, std::string> row = LastRecord(again);
-  EXPECT_EQ(row["category"], "1");
-  EXPECT_EQ(row["totalnum"], "30");
-  EXPECT_EQ(row["bknum"], "0");
+  ExpectColumns(row, {{"category", "1"}, {"totalnum", "30"}, {"bknum", "0"}});
   const int errors = std::stoi(row["errnum"]);
   EXPECT_EQ(row["errstr"].size(), static_cast<std::size_t>(errors));
   EXPECT_EQ(row["errstr"].find('1'), std::string::npos);  // a typed 1 is never wrong where 1 was wanted
