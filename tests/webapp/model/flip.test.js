@@ -298,6 +298,18 @@ test('a run\'s time is rounded once, the same on its result and in its row', asy
   }
 });
 
+test('a question\'s time on the result is the one its detail reads back', () => {
+  const book = knownBook();
+  // Handed in 8.46 s after its first key: stored as 8.5, so shown as 9 on both.
+  for (const ms of [8460, 8449, 2500, 9960, 120]) {
+    const s = Flip.start(book, [{line: 1, first: 1, last: 20}]);
+    keys(s, '1 E', 1000, ms);
+    const stored = Flip.readDetail(Flip.questionRows(1, s).map((r) => Object.fromEntries(
+      Object.entries(r).map(([k, v]) => [k, String(v)]))))[0].seconds;
+    assert.strictEqual(Flip.answerSeconds(s.answers[0]), stored, String(ms));
+  }
+});
+
 test('a run\'s questions stored and read back for its detail', () => {
   const book = knownBook();
   const sheet = [{line: 2, first: 1, last: 20}, {line: 4, first: 50, last: 69}];

@@ -320,10 +320,14 @@
   // made here from numbers.
   var TABLE = 'questions';
 
+  // A question's time as it is stored, to a tenth of a second: the result
+  // shows this figure too, so that both round it to the same whole second.
+  function answerSeconds(a) { return Math.round(a.seconds * 10) / 10; }
+
   function questionRows(recordId, s) {
     return s.answers.map(function (a, i) {
       return {record_id: Number(recordId), num: i + 1, line: a.line, first_page: a.first, last_page: a.last,
-              answer: typed(a.answer), entered: a.handed ? typed(a.entered) : '', seconds: Math.round(a.seconds * 10) / 10,
+              answer: typed(a.answer), entered: a.handed ? typed(a.entered) : '', seconds: answerSeconds(a),
               wrong: a.wrong.join(' ')};
     });
   }
@@ -356,7 +360,7 @@
   // voucher in hand (n from 1).
   function voucherTitle(name, n) { return Texts.t('drill.voucherTitle', {piao: bookletName(name), n: n}); }
 
-  return {bookletName: bookletName, voucherTitle: voucherTitle, PAGES: PAGES, DEFAULT_NAME: DEFAULT_NAME, NAMES: NAMES, TABLE: TABLE, children: children, sheetSeed: sheetSeed, questionRows: questionRows,
+  return {bookletName: bookletName, voucherTitle: voucherTitle, PAGES: PAGES, DEFAULT_NAME: DEFAULT_NAME, NAMES: NAMES, TABLE: TABLE, children: children, sheetSeed: sheetSeed, questionRows: questionRows, answerSeconds: answerSeconds,
           detailSelect: detailSelect, readDetail: readDetail, LINES: LINES, PAGES_PER_QUESTION: PAGES_PER_QUESTION, QUESTIONS: QUESTIONS, SECONDS: SECONDS,
           MIN_DIGITS: MIN_DIGITS, MAX_DIGITS: MAX_DIGITS, random: random, seedOf: seedOf, booklet: booklet,
           questions: questions, answer: answer, printed: printed, typed: typed, centsOf: centsOf,

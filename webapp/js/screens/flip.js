@@ -79,7 +79,7 @@ Screens.flip = (function () {
                                                      time: clock(Flip.totalsec(s)), pages: Flip.pagesDone(s)}));
     AnswersView.draw($('flipAnswers'), s.answers.map(function (a, i) {
       return {num: i + 1, line: a.line, first: a.first, last: a.last, answer: a.answer, entered: a.entered,
-              handed: a.handed, wrong: a.wrong, seconds: a.seconds, added: Flip.added(a.tape)};
+              handed: a.handed, wrong: a.wrong, seconds: Flip.answerSeconds(a), added: Flip.added(a.tape)};
     }));
     keysLine();
   }
@@ -105,7 +105,7 @@ Screens.flip = (function () {
     s.answers.forEach(function (a, i) {
       if (!a.handed) return;
       items.push({num: i + 1, line: a.line, first: a.first, last: a.last, answer: Flip.typed(a.answer),
-                  entered: Flip.typed(a.entered), right: a.right, seconds: Math.round(a.seconds * 10) / 10,
+                  entered: Flip.typed(a.entered), right: a.right, seconds: Flip.answerSeconds(a),
                   wrong: a.wrong});
     });
     return items;
