@@ -84,7 +84,7 @@ TEST(PracticeModes, WeakDigitDrillFavoursTheMissedDigit) {
 
   ASSERT_TRUE(WaitForScreen(program, s.window, kKeypad0, [&](const Screenshot& shot) {
     return Drilling(shot, s.window) && CountColour(shot, s.window, kIndexFinger) > 5000;
-  })) << program.Stderr() << SaveScreenshot("weak-digits-not-shown");
+  })) << program.Stderr();
   SaveScreenshot("weak-digits");
 
   std::string keys;

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <iostream>
 #include <sstream>
 #include <thread>
 
@@ -45,6 +46,15 @@ bool WaitForScreen(WebkitProgram& program, const WindowGeometry& window, const s
     }
     const Screenshot shot = TakeScreenshot(program.path());
     if (shot.width > 0 && done(shot)) return true;
+  }
+  // What the screen showed instead is most of what a failure can tell.
+  const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+  if (test != nullptr) {
+    std::string name = std::string(test->test_suite_name()) + "." + test->name();
+    for (char& c : name) {
+      if (c == '/') c = '_';
+    }
+    std::cerr << "screen not shown, saved as " << SaveScreenshot(name + "-not-shown") << "\n";
   }
   return false;
 }
