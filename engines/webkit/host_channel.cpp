@@ -106,8 +106,14 @@ bool HostChannel::Serve(Connection& connection) {
     const auto kind = static_cast<MessageKind>(reader.U8());
     const std::string token = reader.Text();
     connection.proven = kind == MessageKind::Hello && reader.atEnd() && token == token_;
-    if (!connection.proven) std::fprintf(stderr, "webview: a process without the token was turned away\n");
-    return connection.proven;
+    if (!connection.proven) {
+      std::fprintf(stderr, "webview: a process without the token was turned away\n");
+      return false;
+    }
+    // The first question follows the token at once: read with it, it would
+    // wake nothing on the socket, and the page would wait for good.
+    if (!connection.frames.HasFrame()) return true;
+    if (!connection.frames.Receive(question)) return false;
   }
   // The handler runs the host's code, which may run a modal dialog; this
   // source is not dispatched again until it returns.

@@ -101,9 +101,11 @@ class FrameReceiver {
   // that to wake (most of a call's round trip was the two processes'
   // wake-ups).
   bool ArrivesSoon(long micros);
+  // Whether a whole frame (or a header out of bounds) has been read already:
+  // the socket then shows nothing more for it.
+  bool HasFrame() const;
 
  private:
-  bool HasFrame() const;
   // Appends what has come; 0 when nothing has (not waiting), -1 when the
   // peer has gone or failed.
   int ReadSome(bool wait);
