@@ -9,11 +9,13 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <thread>
 
 #include "app/shell_state.h"
 #include "app/startup.h"
+#include "bridge/account_name.h"
 #include "platform/c_edge.h"
 #include "platform/platform.h"
 #include "platform/ui_gtk.h"
@@ -80,11 +82,12 @@ void EndOnSignals() {
 }
 
 // WebKit's libraries are the longest step before the page can be asked for
-// (100 to 230 ms): they load on a thread of their own, beside GTK's start,
-// once the database is open. Only loaded: the engine makes nothing until
-// StartWebView. Through GModule, whose lock GLib takes before the loader's:
-// libsoup's constructor opens a module while the loader's lock is held, and
-// a plain dlopen here deadlocked against gtk_init opening its modules.
+// (100 to 230 ms): they load on a thread of their own from the start of
+// main, beside GTK's start and the key derivation. Only loaded: no entry
+// point is called, and the engine makes nothing, before the database is
+// open. Through GModule, whose lock GLib takes before the loader's: libsoup's
+// constructor opens a module while the loader's lock is held, and a plain
+// dlopen here deadlocked against gtk_init opening its modules.
 class EngineLibraryLoad {
  public:
   explicit EngineLibraryLoad(const std::u16string& path)
@@ -99,7 +102,29 @@ class EngineLibraryLoad {
   std::thread thread_;  // StartWebView's load of the library waits for this one's
 };
 
-bool StartMainWindow(const std::u16string& programDir, bool opened) {
+// The database opens on a thread of its own from before gtk_init; its
+// outcome is taken once the main window exists.
+class DatabaseOpen {
+ public:
+  explicit DatabaseOpen(const std::u16string& programDir)
+      : thread_([this, programDir] { opened_ = OpenProgramDatabase(programDir); }) {}
+  ~DatabaseOpen() {
+    if (thread_.joinable()) thread_.join();
+  }
+  DatabaseOpen(const DatabaseOpen&) = delete;
+  DatabaseOpen& operator=(const DatabaseOpen&) = delete;
+
+  bool Opened() {
+    if (thread_.joinable()) thread_.join();
+    return opened_;
+  }
+
+ private:
+  bool opened_ = false;
+  std::thread thread_;
+};
+
+bool StartMainWindow(const std::u16string& programDir, DatabaseOpen& database) {
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   MainWindow = window;
   gtk_window_set_title(GTK_WINDOW(window), platform::Utf16ToUtf8(WindowTitle()).c_str());
@@ -111,6 +136,7 @@ bool StartMainWindow(const std::u16string& programDir, bool opened) {
   g_signal_connect(window, "key-press-event", G_CALLBACK(Shielded<OnKeyPress>), nullptr);
   // Shown once the database is open (or not), still before any box; the
   // engine's library may still be loading.
+  const bool opened = database.Opened();
   if (opened) SetMainWindowTitle(TitleInLanguage());
   gtk_widget_show(window);
   if (!ShowDatabaseErrorUnless(opened)) return false;
@@ -162,21 +188,32 @@ int main(int argc, char** argv) {
   platform::KeepDiagnosticsOutOfJournal();
   for (const std::string& line : platform::KeepToOwnFolders()) std::printf("%s\n", line.c_str());
   const std::string startupId = TakeStartupId();
+  // The account's name and the GBK converter, which the database's thread
+  // needs first, are looked up here: each loads a library of the C
+  // library's own (an NSS module, the converter), which would otherwise
+  // wait for the engine's load under the loader's lock, or, holding the
+  // converters' lock, deadlock against a library that converts as it loads.
+  AccountNameText();
   const std::u16string programDir = ProgramDirectoryOf(platform::ProgramPath());
   // The guard comes before the database: a second start only reads the
-  // interface's language from it, read only, for its message. The database
-  // is open, or has failed, before the engine's load begins: opened on a
-  // thread of its own beside that load, one start in a few showed a web
-  // view that was never drawn.
+  // interface's language from it, read only, for its message. The
+  // database's thread is made before the engine's load begins: a thread
+  // made meanwhile waits for the loader (its thread-local storage) until
+  // the libraries are in.
   const platform::InstanceGuard guard = platform::AcquireSingleInstance(u"vorlix");
-  bool opened = false;
+  std::optional<DatabaseOpen> database;
   if (guard != platform::InstanceGuard::AlreadyRunning) {
     std::u16string folder;
     EnterProgramFolder(folder);
-    opened = OpenProgramDatabase(folder);
+    database.emplace(folder);
   }
   EngineLibraryLoad engine(EngineLibraryPath(programDir));
-  gtk_init(&argc, &argv);  // without a display it ends the program
+  // Without a display gtk_init ends the program; the database's thread is
+  // let finish first.
+  if (!gtk_init_check(&argc, &argv)) {
+    database.reset();
+    gtk_init(&argc, &argv);
+  }
   GiveStartupId(startupId);
   EndOnSignals();
   platform::InstallGtkUi();
@@ -184,7 +221,7 @@ int main(int argc, char** argv) {
     ShowAlreadyRunning();
     return -1;
   }
-  if (!StartMainWindow(programDir, opened)) return 0;
+  if (!StartMainWindow(programDir, *database)) return 0;
   gtk_main();
   return 0;
 }
