@@ -189,7 +189,9 @@ TEST(PracticeModes, CourseLessonFollowsTheStoredFiguresAndStoresEveryKey) {
       << program.Stderr();
   SaveScreenshot("course-lesson");
   // The two rows entered show the extra key (orange) and the skipped one.
-  Press(s.id, Repeat(kKeypad4, 6) + " " + kKeypadEnter + Repeat(kKeypad4, 4) + " " + kKeypadEnter);
+  // The long row is of a key the lesson never asks for: a key its row holds
+  // could be read as right past the end, with the extra placed before it.
+  Press(s.id, Repeat(kKeypad1, 6) + " " + kKeypadEnter + Repeat(kKeypad4, 4) + " " + kKeypadEnter);
   EXPECT_TRUE(WaitForScreen(program, s.window, "",
                             [&](const Screenshot& shot) { return CountColour(shot, s.window, kExtraKey) > 200; }));
   SaveScreenshot("course-extra-and-skipped");
@@ -214,7 +216,7 @@ TEST(PracticeModes, CourseLessonFollowsTheStoredFiguresAndStoresEveryKey) {
           // 8 rows of 5 wanted keys, one Enter each; the rows entered, two with errors.
           "select sum(count)" + digits + ";\n" +
           "select count, errnum>0" + run + " and keyname in ('Enter','rows') order by keyname;\n" +
-          // At least the extra 4 of the long row and the key skipped in the short one.
+          // At least the extra 1 of the long row and the key skipped in the short one.
           "select sum(extra)>=1, sum(errnum)-sum(length(typed))>=1" + digits + ";\n" +
           // The run's row agrees with its keys: 字数 = wanted + extra, errors = missed + extra.
           "select r.totalnum=sum(k.count)+sum(k.extra), r.errnum=sum(k.errnum)+sum(k.extra), "
