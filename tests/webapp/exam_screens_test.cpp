@@ -438,6 +438,33 @@ TEST(ExamScreens, EnglishIsChosenAndKeptAfterARestart) {
   EXPECT_NE(restarted, chinese);
 }
 
+// The booklets' English names are long: the setting's field wraps and shows
+// the name whole, its choice arrows with it. Measured as the height of the
+// field in hand (its light blue) in the settings' first column: one line cut
+// "Industrial and Commercial Bank of China" to "Industrial and Comm…".
+TEST(ExamScreens, LongBookletNameShowsWholeInItsField) {
+  WebappProgram program;
+  const Started s = Start(program);
+  ASSERT_NE(s.id, 0u) << program.Stderr();
+  ASSERT_TRUE(WaitForScreen(program, s.window, "", [&](const Screenshot& shot) { return OnMenu(shot, s.window); }));
+  Press(s.id, kNextLanguage);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  // Settings, "+" twice to the booklet, 6 for the next one: the second bank's.
+  Press(s.id, " 85" + Keys("++") + " 85");
+  int height = 0;
+  EXPECT_TRUE(WaitForScreen(program, s.window, "", [&](const Screenshot& shot) {
+    if (!ShowsSettings(shot, s.window)) return false;
+    height = 0;
+    for (int y = s.window.y; y < s.window.y + s.window.height; ++y) {
+      int selected = 0;
+      for (int x = s.window.x + 30; x < s.window.x + 380; ++x) selected += shot.Pixel(x, y) == kSelected ? 1 : 0;
+      height += selected > 20 ? 1 : 0;
+    }
+    return height > 60;
+  })) << "the field in hand is " << height << " px high";
+  SaveScreenshot("settings-en-long-booklet");
+}
+
 // The contrast of the text to type, the typed text (right and wrong) and
 // the next key's frame, measured by tests/support/contrast.js from the
 // screenshot; boxes in the window, where the drill's layout puts them in a
