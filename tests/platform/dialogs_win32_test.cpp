@@ -13,21 +13,16 @@
 
 #include "platform/platform.h"
 #include "platform/utf.h"
+#include "tests/support/display_win32.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_channels_win32.h"
 
 namespace vorlix {
 namespace {
 
+using test::HasDisplay;
 using test::SystemUi;
 using test::TempDir;
-
-bool HasDisplay() {
-  HWND probe = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
-  if (!probe) return false;
-  DestroyWindow(probe);
-  return true;
-}
 
 struct Search {
   DWORD process;

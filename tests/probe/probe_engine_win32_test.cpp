@@ -26,6 +26,7 @@
 #include "platform/utf.h"
 #include "tests/support/build_path_win32.h"
 #include "tests/probe/probe_log.h"
+#include "tests/support/display_win32.h"
 #include "tests/support/stdout_capture.h"
 #include "tests/support/temp_dir.h"
 
@@ -63,12 +64,7 @@ const LoadedProbe& Probe() {
 
 const WebViewApi& Api() { return Probe().api; }
 
-bool HasDisplay() {
-  HWND window = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
-  if (!window) return false;
-  DestroyWindow(window);
-  return true;
-}
+using test::HasDisplay;
 
 // Where the web window lives and how its end is seen.
 struct Session {
@@ -269,13 +265,19 @@ class ProbeEngineWin32 : public testing::Test {
   int runs_ = 0;
 };
 
-// The names of a loaded module's imports or exports, read from its PE
-// headers as the loader reads them.
-std::set<std::string> ImportedLibraries(HMODULE module) {
+// A loaded module's data directory `index`, read from its PE headers as
+// the loader reads them.
+const IMAGE_DATA_DIRECTORY& DataDirectory(HMODULE module, int index) {
   const auto* base = reinterpret_cast<const BYTE*>(module);
   const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(
       base + reinterpret_cast<const IMAGE_DOS_HEADER*>(base)->e_lfanew);
-  const IMAGE_DATA_DIRECTORY& entry = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+  return nt->OptionalHeader.DataDirectory[index];
+}
+
+// The names of a loaded module's imports or exports.
+std::set<std::string> ImportedLibraries(HMODULE module) {
+  const auto* base = reinterpret_cast<const BYTE*>(module);
+  const IMAGE_DATA_DIRECTORY& entry = DataDirectory(module, IMAGE_DIRECTORY_ENTRY_IMPORT);
   std::set<std::string> names;
   for (const auto* import = reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(base + entry.VirtualAddress);
        entry.VirtualAddress && import->Name; ++import) {
@@ -288,9 +290,7 @@ std::set<std::string> ImportedLibraries(HMODULE module) {
 
 std::set<std::string> ExportedNames(HMODULE module) {
   const auto* base = reinterpret_cast<const BYTE*>(module);
-  const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(
-      base + reinterpret_cast<const IMAGE_DOS_HEADER*>(base)->e_lfanew);
-  const IMAGE_DATA_DIRECTORY& entry = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_EXPORT];
+  const IMAGE_DATA_DIRECTORY& entry = DataDirectory(module, IMAGE_DIRECTORY_ENTRY_EXPORT);
   std::set<std::string> names;
   if (!entry.VirtualAddress) return names;
   const auto* exports = reinterpret_cast<const IMAGE_EXPORT_DIRECTORY*>(base + entry.VirtualAddress);

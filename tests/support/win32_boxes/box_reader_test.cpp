@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "tests/support/build_path_win32.h"
+#include "tests/support/display_win32.h"
 #include "tests/support/win32_boxes/box_reader.h"
 
 namespace vorlix::test {
@@ -21,13 +22,6 @@ namespace {
 
 // Far above any pid the system hands out (they are small multiples of 4).
 constexpr char kNoSuchProcess[] = "4294967292";
-
-bool HasDisplay() {
-  HWND window = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
-  if (!window) return false;
-  DestroyWindow(window);
-  return true;
-}
 
 std::string Utf8Line(const char* caption, const char* text) { return std::string(caption) + "\t" + text + "\n"; }
 
