@@ -60,6 +60,15 @@ class UserDatabaseTest : public test::ProgramFolderTest {
     db.open(dbFileName.c_str(), key);
     db.execCommand(sql);
   }
+
+  // A file of the edition before this one (records, and configs with its
+  // one row), with `rows` put in.
+  void MakeOlderFile(const std::string& rows) {
+    MakeFile(dbPassphrase.c_str(),
+             (std::string(kRecordsStatement) +
+              ";create table configs(user_name varchar(32));insert into configs values('old');" + rows)
+                 .c_str());
+  }
 };
 
 TEST_F(UserDatabaseTest, FirstStartCreatesBothTablesAndOneConfigRow) {
@@ -152,11 +161,8 @@ TEST_F(UserDatabaseTest, OnlyTheMissingTableIsCreated) {
 // It gains the table and the indexes; what it held stays, and a second start
 // changes nothing more.
 TEST_F(UserDatabaseTest, OlderFileGainsTheKeyTableAndIndexes) {
-  MakeFile(dbPassphrase.c_str(),
-           (std::string(kRecordsStatement) +
-            ";create table configs(user_name varchar(32));insert into configs values('old');"
-            "insert into records(date_time,category,speed,errstr) values('2026-01-02 03:04:05',3,88.5,'12')")
-               .c_str());
+  MakeOlderFile(
+      "insert into records(date_time,category,speed,errstr) values('2026-01-02 03:04:05',3,88.5,'12')");
   ASSERT_TRUE(OpenUserDatabaseAs("alice"));
   EXPECT_EQ(StoredText("select sql from sqlite_master where name='keystats'"), kKeystatsStatement);
   EXPECT_EQ(Indexes(), kAllIndexes);
@@ -201,11 +207,7 @@ TEST_F(UserDatabaseTest, QuestionsTableIsMadeOnANewAndAnOlderFile) {
   userDb.close();
   std::filesystem::remove(dbFileName);
 
-  MakeFile(dbPassphrase.c_str(),
-           (std::string(kRecordsStatement) +
-            ";create table configs(user_name varchar(32));insert into configs values('old');"
-            "insert into records(category,errstr) values(3,'12')")
-               .c_str());
+  MakeOlderFile("insert into records(category,errstr) values(3,'12')");
   ASSERT_TRUE(OpenUserDatabaseAs("alice"));
   EXPECT_EQ(StoredText("select sql from sqlite_master where name='questions'"), statement);
   EXPECT_EQ(StoredText("select category||errstr from records"), "312");
