@@ -297,6 +297,16 @@ void Synced(int fd) {
   }
 }
 
+// pwrite and pwrite64 alike: what was written, at the offset given.
+ssize_t WriteAt(int fd, const void* data, size_t length, off_t offset,
+                ssize_t (*real)(int, const void*, size_t, off_t)) {
+  if (!Watched(fd)) return real(fd, data, length, offset);
+  Guard guard;
+  const ssize_t n = real(fd, data, length, offset);
+  if (n > 0) Wrote(fd, data, static_cast<std::size_t>(n), offset);
+  return n;
+}
+
 // fsync and fdatasync alike: the sync is recorded only once it succeeded.
 int SyncAt(int fd, int (*real)(int)) {
   if (!Watched(fd)) return real(fd);
@@ -372,20 +382,12 @@ ssize_t writev(int fd, const struct iovec* parts, int count) {
 
 ssize_t pwrite(int fd, const void* data, size_t length, off_t offset) {
   static auto real = Next<ssize_t (*)(int, const void*, size_t, off_t)>("pwrite");
-  if (!Watched(fd)) return real(fd, data, length, offset);
-  Guard guard;
-  const ssize_t n = real(fd, data, length, offset);
-  if (n > 0) Wrote(fd, data, static_cast<std::size_t>(n), offset);
-  return n;
+  return WriteAt(fd, data, length, offset, real);
 }
 
 ssize_t pwrite64(int fd, const void* data, size_t length, off_t offset) {
   static auto real = Next<ssize_t (*)(int, const void*, size_t, off_t)>("pwrite64");
-  if (!Watched(fd)) return real(fd, data, length, offset);
-  Guard guard;
-  const ssize_t n = real(fd, data, length, offset);
-  if (n > 0) Wrote(fd, data, static_cast<std::size_t>(n), offset);
-  return n;
+  return WriteAt(fd, data, length, offset, real);
 }
 
 int ftruncate(int fd, off_t length) {
