@@ -77,10 +77,8 @@ TEST(PracticeModes, WeakDigitDrillFavoursTheMissedDigit) {
   WebappProgram program;
   const Started s = Start(program);
   ASSERT_NE(s.id, 0u) << program.Stderr();
-  Sql(program,
-      "update configs set diy_len=40;\n"
-      "insert into records (category, totalsec, speed, rate, score, totalnum, errnum, bknum, errstr, typedesc) "
-      "values (1, 10, 60, 50, 30, 20, 10, 0, '7777777777', 'old');\n");
+  Sql(program, "update configs set diy_len=40;\n" + kInsertRuns +
+                   "values (1, 10, 60, 50, 30, 20, 10, 0, '7777777777', 'old');\n");
 
   ASSERT_TRUE(WaitForScreen(program, s.window, kKeypad0, [&](const Screenshot& shot) {
     return Drilling(shot, s.window) && CountColour(shot, s.window, kIndexFinger) > 5000;
@@ -168,11 +166,10 @@ TEST(PracticeModes, CourseLessonFollowsTheStoredFiguresAndStoresEveryKey) {
   const Started s = Start(program);
   ASSERT_NE(s.id, 0u) << program.Stderr();
   Sql(program,
-      "update configs set diy_len=5;\n"
-      "insert into records (category, totalsec, speed, rate, score, totalnum, errnum, bknum, errstr, typedesc) "
-      "values (6, 40, 200, 100, 200, 120, 0, 0, '', 'seed');\n"
-      "insert into keystats (record_id, keyname, count, errnum, extra, timed, totalms, typed) values "
-      "(1,'4',40,0,0,40,12000,''), (1,'5',40,0,0,40,12000,''), (1,'6',40,0,0,40,12000,'');\n");
+      "update configs set diy_len=5;\n" + kInsertRuns +
+          "values (6, 40, 200, 100, 200, 120, 0, 0, '', 'seed');\n"
+          "insert into keystats (record_id, keyname, count, errnum, extra, timed, totalms, typed) values "
+          "(1,'4',40,0,0,40,12000,''), (1,'5',40,0,0,40,12000,''), (1,'6',40,0,0,40,12000,'');\n");
   // Back to the menu: its course panel shows the lesson and the three keys reached.
   ASSERT_TRUE(WaitForScreen(program, s.window, "Escape", [&](const Screenshot& shot) {
     return CountColour(shot, s.window, kKeyReached) > 1000;

@@ -90,6 +90,12 @@ std::string KeypadKeys(const std::string& text);
 // SQL run by the sqlcipher shell on the program's database; its output.
 std::string RunSql(const WebkitProgram& program, const std::string& sql, bool* ok);
 
+// The start of an insert of runs into the history, before its "values
+// (category, totalsec, speed, rate, score, totalnum, errnum, bknum, errstr,
+// typedesc), ...": how a test seeds the runs a screen reads.
+inline const std::string kInsertRuns =
+    "insert into records (category, totalsec, speed, rate, score, totalnum, errnum, bknum, errstr, typedesc) ";
+
 // The last row of `records`, column by column; empty when unreadable.
 std::map<std::string, std::string> LastRecord(const WebkitProgram& program);
 
