@@ -34,13 +34,11 @@ namespace vorlix {
 namespace {
 
 using test::EventsNamed;
+using test::kStartPage;
 using test::LogFrom;
 using test::Parse;
 using test::ParseAll;
 
-constexpr char kStartPage[] =
-    "<html><head><title>Index</title></head><body style='text-align:center;'>Loading...<script>"
-    "location.href='source/tools.html';</script></body></html>";
 constexpr char16_t kTitle[] = u"沃利克斯数字键练习工具";
 constexpr char16_t kDevtoolsPath[] = u"/opt/inspector/中文.html";
 

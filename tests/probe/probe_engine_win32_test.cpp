@@ -34,15 +34,13 @@ namespace vorlix {
 namespace {
 
 using test::EventsNamed;
+using test::kStartPage;
 using test::LogFrom;
 using test::Parse;
 using test::ParseAll;
 
 namespace fs = std::filesystem;
 
-constexpr char kStartPage[] =
-    "<html><head><title>Index</title></head><body style='text-align:center;'>Loading...<script>"
-    "location.href='source/tools.html';</script></body></html>";
 constexpr wchar_t kHostClass[] = L"probe-test-host";
 
 struct LoadedProbe {

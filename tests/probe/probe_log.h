@@ -1,4 +1,5 @@
-// Reading the probe's log in its tests: one JSON object per line.
+// The probe's tests: the start page they load, and reading the probe's log
+// (one JSON object per line).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,6 +10,11 @@
 #include <vector>
 
 namespace vorlix::test {
+
+// The page the program loads first, loaded by the tests the same way.
+inline constexpr char kStartPage[] =
+    "<html><head><title>Index</title></head><body style='text-align:center;'>Loading...<script>"
+    "location.href='source/tools.html';</script></body></html>";
 
 // One line of the log; a line that is not one JSON value fails the test.
 inline Json::Value Parse(const std::string& text) {
