@@ -47,12 +47,12 @@ Started Start(WebkitProgram& program) { return StartWithWindow(program); }
 
 bool Drilling(const Screenshot& shot, const WindowGeometry& window) { return CountColour(shot, window, kBlue) > 6000; }
 
-// Pixels other than the page's in the window's last `rows` rows: none when
-// a screen ends above them, and so shows whole.
-std::size_t BelowTheScreen(const Screenshot& shot, const WindowGeometry& window, int rows) {
+// Pixels other than the page's in a box of the window (from its left and
+// top edges): none where a screen ends before it, and so shows whole.
+std::size_t NotPage(const Screenshot& shot, const WindowGeometry& window, int left, int top, int right, int bottom) {
   std::size_t n = 0;
-  for (int y = window.y + window.height - rows; y < window.y + window.height; ++y) {
-    for (int x = window.x; x < window.x + window.width; ++x) n += shot.Pixel(x, y) == kPage ? 0 : 1;
+  for (int y = window.y + top; y < window.y + bottom; ++y) {
+    for (int x = window.x + left; x < window.x + right; ++x) n += shot.Pixel(x, y) == kPage ? 0 : 1;
   }
   return n;
 }
@@ -149,8 +149,15 @@ TEST(PracticeModes, TimedTestEndsByItselfAfterAMinute) {
   EXPECT_FALSE(Drilling(TakeScreenshot(program.path()), s.window)) << "Enter typed on started a new test";
   SaveScreenshot("timed-test-summary");
   // A test's result has every line (a first best, the targets, the level):
-  // the key line still shows, and the window's last rows stay empty.
-  EXPECT_EQ(BelowTheScreen(TakeScreenshot(program.path()), s.window, 40), 0u) << "the result runs past the window";
+  // the key line still shows, and the window's last rows stay empty. The
+  // mistyped characters (some twenty) widen no column: the three rows of
+  // figures between the level line and the mistyped ones end well left of
+  // the edge (a wide first column put the second's names there, its values
+  // past it).
+  const Screenshot result = TakeScreenshot(program.path());
+  const int w = s.window.width, h = s.window.height;
+  EXPECT_EQ(NotPage(result, s.window, 0, h - 40, w, h), 0u) << "the result runs past the window's bottom";
+  EXPECT_EQ(NotPage(result, s.window, 900, 190, w, 266), 0u) << "the figures run past the window's right edge";
   // Still the result (from the menu Enter would start nothing): Enter now starts the next test.
   Press(s.id, " " + kKeypadEnter);
   EXPECT_TRUE(WaitForScreen(program, s.window, "", [&](const Screenshot& shot) { return Drilling(shot, s.window); }));

@@ -9,6 +9,8 @@ Screens.record = (function () {
                 ['speed', 'record.speed'], ['rate', 'record.rate'], ['score', 'record.score'], ['totalnum', 'record.total'],
                 ['errnum', 'record.errors'], ['bknum', 'record.back'], ['errstr', 'record.errStr'],
                 ['piaonum', 'record.piaonum']];
+  // Shown across the columns below them: a list as long as the run's slips.
+  var WIDE = ['errstr'];
 
   function shown(name, v, row) {
     var flip = Kinds.describe(row).kind === 'flip';
@@ -32,8 +34,9 @@ Screens.record = (function () {
   return {
     show: function (arg) {
       var row = Store.run(arg.id);
-      var body = App.$('recordRows');
+      var body = App.$('recordRows'), wide = App.$('recordWide');
       body.innerHTML = '';
+      wide.innerHTML = '';
       var found = !!row;
       var fields = found ? FIELDS : [['', 'record.gone']];
       fields.forEach(function (f) {
@@ -42,7 +45,7 @@ Screens.record = (function () {
         var td = document.createElement('td');
         var v = f[0] ? shown(f[0], row[f[0]], row) : '';
         td.textContent = v === undefined || v === null ? '' : String(v);
-        tr.appendChild(th); tr.appendChild(td); body.appendChild(tr);
+        tr.appendChild(th); tr.appendChild(td); (WIDE.indexOf(f[0]) >= 0 ? wide : body).appendChild(tr);
       });
       if (found) questions(row); else App.$('recordQuestions').innerHTML = '';
       var detail = App.$('recordDetail');
