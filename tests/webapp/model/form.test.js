@@ -52,6 +52,15 @@ test('keypad editing, case by case', async (t) => {
   }
 });
 
+test('after a refused save the next digits replace the value refused', () => {
+  const s = Form.start(FIELDS, START);
+  Form.press(s, '0');
+  Form.refused(s);
+  for (const k of ['1', '2']) Form.press(s, k);
+  assert.strictEqual(s.values.len, '12');
+  assert.strictEqual(Form.changed(s), false, 'back at the value kept');
+});
+
 test('changed until saved; a change taken back is no change', () => {
   const s = Form.start(FIELDS, START);
   assert.strictEqual(Form.changed(s), false);

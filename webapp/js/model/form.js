@@ -86,5 +86,10 @@
   // After a save: what is shown is what is kept.
   function saved(s) { s.saved = copy(s.values); s.fresh = true; }
 
-  return {start: start, press: press, field: field, changed: changed, saved: saved};
+  // After a save refused: the values stay in sight with the screen's word,
+  // and the next digit replaces the one in hand (12 typed after a refused
+  // 0 is 12, not 01 started over as 2).
+  function refused(s) { s.fresh = true; }
+
+  return {start: start, press: press, field: field, changed: changed, saved: saved, refused: refused};
 });

@@ -102,12 +102,13 @@ Screens.settings = (function () {
   // true when everything was kept.
   function save() {
     var v = form.values;
-    if (!Config.lenValid(v.len)) { message(T('settings.badLen'), true); return false; }
+    if (!Config.lenValid(v.len)) { Form.refused(form); message(T('settings.badLen'), true); return false; }
     var checked = Prefs.check({sounds: v.sounds === '1', keypad: v.keypad === '1', flipTape: v.flipTape === '1', testMinutes: v.minutes,
                                targetSpeed: v.speed, targetRate: v.rate, lang: v.lang, testContent: v.content,
                                targetLevel: v.level, courseSpeed: v.courseSpeed, courseRate: v.courseRate,
                                courseLesson: App.prefs().courseLesson});
     if (checked.problems.length) {
+      Form.refused(form);
       message(checked.problems.map(function (k) { return T(k); }).join(T('settings.problemSep')), true);
       return false;
     }
