@@ -125,13 +125,8 @@ TEST(ExamScreens, VoucherFlippingStoresTheRightAndTheWrongTotal) {
 
   ASSERT_TRUE(program.WaitForRecord(NarrowFromUtf8("翻打传票"))) << program.Stderr();
   std::map<std::string, std::string> row = LastRecord(program);
-  EXPECT_EQ(row["category"], "7");
-  EXPECT_EQ(row["score"], "1.0");
-  EXPECT_EQ(row["errnum"], "1");
-  EXPECT_EQ(row["rate"], "50.0");
-  EXPECT_EQ(row["piaonum"], "40");
-  EXPECT_EQ(row["totalnum"], std::to_string(typed));
-  EXPECT_EQ(row["bknum"], "0");
+  ExpectColumns(row, {{"category", "7"}, {"score", "1.0"}, {"errnum", "1"}, {"rate", "50.0"},
+                     {"piaonum", "40"}, {"totalnum", std::to_string(typed)}, {"bknum", "0"}});
   // Each question's pages, its right total, the total handed in and the
   // pages it got wrong, in the host's table of questions.
   const std::string wrongPage = std::to_string(sheet[1].first + 2);
@@ -197,9 +192,7 @@ TEST(ExamScreens, LeavingARunWithKeysTypedAsksFirst) {
   Press(s.id, Keys("34\n5678\n90\n"));
   ASSERT_TRUE(program.WaitForRecord(NarrowFromUtf8("自定义数字"))) << program.Stderr();
   std::map<std::string, std::string> row = LastRecord(program);
-  EXPECT_EQ(row["totalnum"], "10");
-  EXPECT_EQ(row["errnum"], "0");
-  EXPECT_EQ(row["bknum"], "0");
+  ExpectColumns(row, {{"totalnum", "10"}, {"errnum", "0"}, {"bknum", "0"}});
   EXPECT_LE(std::stoi(row["totalsec"]), 2) << "the question's time counted";
 
   // Escape asks as "/" does; Enter leaves without storing.
@@ -269,9 +262,9 @@ TEST(ExamScreens, ASingleDeletionAsksAndCancelledKeepsTheRun) {
   WebappProgram program;
   const Started s = Start(program);
   ASSERT_NE(s.id, 0u) << program.Stderr();
-  Sql(program,
-      "insert into records (category, totalsec, speed, rate, score, totalnum, errnum, bknum, errstr, typedesc) "
-      "values (1, 10, 60, 90, 54, 10, 1, 0, '7', 'one'), (1, 12, 70, 95, 66.5, 12, 1, 0, '3', 'two');\n");
+  Sql(program, kInsertRuns +
+                   "values (1, 10, 60, 90, 54, 10, 1, 0, '7', 'one'), "
+                   "(1, 12, 70, 95, 66.5, 12, 1, 0, '3', 'two');\n");
   ASSERT_TRUE(WaitForScreen(program, s.window, "83", [&](const Screenshot& shot) {
     return CountColour(shot, s.window, kSelected) > 2000;
   })) << program.Stderr();
@@ -311,9 +304,7 @@ TEST(ExamScreens, EverydayKeysDoWhatTheScreensSay) {
   WebappProgram program;
   const Started s = Start(program);
   ASSERT_NE(s.id, 0u) << program.Stderr();
-  Sql(program,
-      "insert into records (category, totalsec, speed, rate, score, totalnum, errnum, bknum, errstr, typedesc) "
-      "values (1, 10, 60, 90, 54, 10, 1, 0, '7', 'one');\n");
+  Sql(program, kInsertRuns + "values (1, 10, 60, 90, 54, 10, 1, 0, '7', 'one');\n");
   ASSERT_TRUE(WaitForScreen(program, s.window, "", [&](const Screenshot& shot) { return OnMenu(shot, s.window); }));
   auto listed = [&](const Screenshot& shot) { return CountColour(shot, s.window, kSelected) > 2000; };
   Press(s.id, Keys("4"));
