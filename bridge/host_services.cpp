@@ -38,6 +38,7 @@ const FileType kOpenTypes[] = {
     {"doc", {{HostText::kWordDoc, u"*.doc"}, {HostText::kWordDocx, u"*.docx"}}, nullptr},
     {"xls", {{HostText::kExcelXls, u"*.xls"}, {HostText::kExcelXlsx, u"*.xlsx"}}, nullptr},
     {"csv", {{HostText::kCsvFiles, u"*.csv"}}, nullptr},
+    {"vxexam", {{HostText::kExamFiles, u"*.vxexam"}}, nullptr},
     {nullptr, {{HostText::kAllFiles, u"*.*"}}, nullptr},
 };
 
@@ -46,6 +47,7 @@ const FileType kSaveTypes[] = {
     {"docx", {{HostText::kWordDocx, u"*.docx"}}, u"docx"},
     {"xlsx", {{HostText::kExcelXlsx, u"*.xlsx"}}, u"xlsx"},
     {"csv", {{HostText::kCsvFiles, u"*.csv"}}, u"csv"},
+    {"vxexam", {{HostText::kExamFiles, u"*.vxexam"}}, u"vxexam"},
     {nullptr, {{HostText::kAllFiles, u"*.*"}}, u"txt"},
 };
 

@@ -29,6 +29,7 @@ const Row kTexts[] = {
     {HostText::kExcelXls, u"excel文件(*.xls)", u"Excel workbooks (*.xls)"},
     {HostText::kExcelXlsx, u"excel文件(*.xlsx)", u"Excel workbooks (*.xlsx)"},
     {HostText::kCsvFiles, u"CSV文件(*.csv)", u"CSV files (*.csv)"},
+    {HostText::kExamFiles, u"考试文件(*.vxexam)", u"Exam files (*.vxexam)"},
     {HostText::kAllFiles, u"所有文件(*.*)", u"All files (*.*)"},
 };
 

@@ -26,6 +26,7 @@ enum class HostText {
   kExcelXls,
   kExcelXlsx,
   kCsvFiles,
+  kExamFiles,  // a class exam's file (docs/exam-files.md)
   kAllFiles,
 };
 

@@ -119,6 +119,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {{u"excel文件(*.xls)", u"*.xls"}, {u"excel文件(*.xlsx)", u"*.xlsx"}},
                    u""},
         DialogCase{"OpenCsv", "jsSelectFile", {u"csv"}, {{u"CSV文件(*.csv)", u"*.csv"}}, u""},
+        DialogCase{"OpenExam", "jsSelectFile", {u"vxexam"}, {{u"考试文件(*.vxexam)", u"*.vxexam"}}, u""},
         DialogCase{"OpenKeysAreCaseSensitive", "jsSelectFile", {u"TXT"}, kAllFiles, u""},
         DialogCase{"OpenHasNoDocx", "jsSelectFile", {u"docx"}, kAllFiles, u""},
         DialogCase{"OpenHasNoXlsx", "jsSelectFile", {u"xlsx"}, kAllFiles, u""},
@@ -129,6 +130,8 @@ INSTANTIATE_TEST_SUITE_P(
         DialogCase{"SaveDocx", "jsGetSaveFile", {u"docx"}, {{u"word文件(*.docx)", u"*.docx"}}, u"docx"},
         DialogCase{"SaveXlsx", "jsGetSaveFile", {u"xlsx"}, {{u"excel文件(*.xlsx)", u"*.xlsx"}}, u"xlsx"},
         DialogCase{"SaveCsv", "jsGetSaveFile", {u"csv"}, {{u"CSV文件(*.csv)", u"*.csv"}}, u"csv"},
+        DialogCase{"SaveExam", "jsGetSaveFile", {u"vxexam"}, {{u"考试文件(*.vxexam)", u"*.vxexam"}}, u"vxexam"},
+        DialogCase{"SaveExamKeyIsWhole", "jsGetSaveFile", {u"exam"}, kAllFiles, u"txt"},
         DialogCase{"SaveHasNoDoc", "jsGetSaveFile", {u"doc"}, kAllFiles, u"txt"},
         DialogCase{"SaveHasNoXls", "jsGetSaveFile", {u"xls"}, kAllFiles, u"txt"},
         DialogCase{"SaveKeysAreCaseSensitive", "jsGetSaveFile", {u"Csv"}, kAllFiles, u"txt"}),
@@ -231,11 +234,12 @@ TEST_F(HostServicesTest, DialogsSpeakTheLanguageStoredNow) {
   Call("jsSelectFile", {u"doc"});
   Call("jsGetSaveFile", {u"csv"});
   Call("jsGetSaveFile", {u"nothing"});
+  Call("jsSelectFile", {u"vxexam"});
   userDb.execCommand("UPDATE settings SET value='zh' WHERE name='lang'");
   Call("jsSelectFile", {u"txt"});
   ASSERT_EQ(ui_.folderRequests.size(), 1u);
   EXPECT_EQ(ui_.folderRequests[0].title, u"Choose a folder");
-  ASSERT_EQ(ui_.fileRequests.size(), 4u);
+  ASSERT_EQ(ui_.fileRequests.size(), 5u);
   EXPECT_EQ(ui_.fileRequests[0].title, u"Choose a file");
   EXPECT_EQ(ui_.fileRequests[0].filters,
             (Filters{{u"Word documents (*.doc)", u"*.doc"}, {u"Word documents (*.docx)", u"*.docx"}}));
@@ -244,8 +248,9 @@ TEST_F(HostServicesTest, DialogsSpeakTheLanguageStoredNow) {
   EXPECT_EQ(ui_.fileRequests[1].defaultExtension, u"csv");
   EXPECT_EQ(ui_.fileRequests[2].filters, (Filters{{u"All files (*.*)", u"*.*"}}));
   EXPECT_EQ(ui_.fileRequests[2].defaultExtension, u"txt");
-  EXPECT_EQ(ui_.fileRequests[3].title, u"请选择文件");
-  EXPECT_EQ(ui_.fileRequests[3].filters, (Filters{{u"文本文件(*.txt)", u"*.txt"}}));
+  EXPECT_EQ(ui_.fileRequests[3].filters, (Filters{{u"Exam files (*.vxexam)", u"*.vxexam"}}));
+  EXPECT_EQ(ui_.fileRequests[4].title, u"请选择文件");
+  EXPECT_EQ(ui_.fileRequests[4].filters, (Filters{{u"文本文件(*.txt)", u"*.txt"}}));
 }
 
 TEST_F(HostServicesTest, OpenUrlHandsTheTextToTheShellAndIsTrue) {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <ostream>
 
 #include "platform/platform.h"
@@ -339,6 +340,38 @@ TEST_F(GtkDialogs, SaveChooserAddsTheDefaultExtensionAndNeverAsksToOverwrite) {
   EXPECT_EQ(Utf16ToUtf8(path), dir_.file("report.csv"));
   EXPECT_FALSE(confirms);
   EXPECT_EQ(parent, nullptr) << "no owner given";
+}
+
+// A class exam's file, as the host's dialog table asks for it: the chooser
+// shows exam files only (the extension in either case), and a name typed
+// without one is saved as an exam file.
+TEST_F(GtkDialogs, ExamChooserShowsExamFilesAndSavesUnderTheirExtension) {
+  FileDialogRequest request = Request(u"考试文件(*.vxexam)", u"*.vxexam");
+  request.save = true;
+  request.defaultExtension = u"vxexam";
+  std::vector<std::string> names;
+  std::map<std::string, bool> shown;
+  DialogDriver driver(GTK_TYPE_FILE_CHOOSER_DIALOG, [&](GtkWidget* dialog) {
+    GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
+    names = FilterNames(chooser);
+    GtkFileFilter* filter = gtk_file_chooser_get_filter(chooser);
+    for (const char* name : {"exam.vxexam", "EXAM.VXEXAM", "exam.vxexam.txt", "exam.txt", "2027-1.vxresult"}) {
+      GtkFileFilterInfo info{};
+      info.contains = GTK_FILE_FILTER_DISPLAY_NAME;
+      info.display_name = name;
+      shown[name] = filter && gtk_file_filter_filter(filter, &info);
+    }
+    gtk_file_chooser_set_current_name(chooser, "exam-2027");
+    return ClickAccept(dialog);
+  });
+  std::u16string path;
+  EXPECT_TRUE(Ui().chooseFile(request, path));
+  EXPECT_TRUE(driver.answered());
+  EXPECT_EQ(names, (std::vector<std::string>{"考试文件(*.vxexam)"}));
+  EXPECT_EQ(shown, (std::map<std::string, bool>{{"exam.vxexam", true}, {"EXAM.VXEXAM", true},
+                                                {"exam.vxexam.txt", false}, {"exam.txt", false},
+                                                {"2027-1.vxresult", false}}));
+  EXPECT_EQ(Utf16ToUtf8(path), dir_.file("exam-2027.vxexam"));
 }
 
 // A target no handler takes, or one with no exact UTF-8 form: the shell

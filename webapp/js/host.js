@@ -26,7 +26,8 @@ var Host = (function () {
     // name: what the dialog offers, so that Enter alone saves.
     saveFile: function (kind, name) { return call('jsGetSaveFile', [kind, '', name || ''], null); },
     selectDir: function () { return call('jsSelectDir', [], null); },
-    selectFile: function () { return call('jsSelectFile', ['', ''], null); },
+    // kind: the dialogs' type key ("csv", "vxexam"...); none offers all files.
+    selectFile: function (kind) { return call('jsSelectFile', [kind || '', ''], null); },
     // A class's exam files: a whole UTF-8 text or null; written whole (form
     // "ansi": as the history's export is) or not at all; a folder's names.
     readText: function (path) { var t = call('jsReadTextFile', [path], null); return typeof t === 'string' ? t : null; },

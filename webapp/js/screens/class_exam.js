@@ -11,7 +11,7 @@ Screens.classExam = (function () {
   // The exam in the file the open dialog gives, or null with the reason
   // shown: {exam, path}.
   function openExam() {
-    var path = Host.selectFile();
+    var path = Host.selectFile(ExamFile.EXAM_EXT);
     if (typeof path !== 'string' || !path) { message(T('cx.cancelled')); return null; }
     var text = Host.readText(path);
     if (text === null) { message(T('cx.unreadable', {path: path})); return null; }

@@ -84,7 +84,7 @@ Screens.examMake = (function () {
     var made = exam();
     if (made.problem) { message(T(made.problem), true); return; }
     var e = made.exam;
-    var path = Host.saveFile('exam', T('mk.fileName', {'class': e['class'], stamp: Format.stamp(new Date())}));
+    var path = Host.saveFile(ExamFile.EXAM_EXT, T('mk.fileName', {'class': e['class'], stamp: Format.stamp(new Date())}));
     if (typeof path !== 'string' || !path) { message(T('cx.cancelled'), true); return; }
     var ok = Host.writeText(path, ExamFile.examText(e));
     message(T(ok ? 'mk.saved' : 'mk.failed', {path: path}), !ok);
