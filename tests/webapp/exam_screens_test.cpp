@@ -499,6 +499,16 @@ TEST(ExamScreens, EveryScreenInEveryThemeAndBothLanguages) {
   Sql(program, "update configs set definenums='45678901 23456789 01234567 89012345 67890123 45678901 23456789', "
                "user_bgimg='" + picture + "';\n");
   ASSERT_TRUE(WaitForScreen(program, s.window, "", [&](const Screenshot& shot) { return OnMenu(shot, s.window); }));
+  // A class's folders after an exam of each kind, their result files made
+  // by the page's own model.
+  TempDir shared;
+  int status = 0;
+  RunCommand(std::string(VORLIX_NODE) + " " + VORLIX_SOURCE_DIR + "/tests/webapp/exam_folder.js " +
+                 Quoted(shared.path().string()),
+             &status);
+  ASSERT_EQ(status, 0);
+  const std::string flipExam = (shared.path() / "flip" / "exam.vxexam").string();
+  const std::string timedExam = (shared.path() / "timed" / "exam.vxexam").string();
 
   const std::string rows = "45678901\n23456789\n01234567\n89012345\n67890123\n45678901\n23456789\n";
   auto shot = [&](const std::string& name, const std::string& keys) {
@@ -509,6 +519,8 @@ TEST(ExamScreens, EveryScreenInEveryThemeAndBothLanguages) {
   const char* const kThemes[] = {"light", "dark", "green", "picture"};
   for (const std::string lang : {"zh", "en"}) {
     if (lang == "en") Press(s.id, kNextLanguage);
+    // The host's dialogs speak the interface's language.
+    const std::string chooseFile = lang == "en" ? "Choose a file" : "请选择文件";
     for (int theme = 0; theme < 4; ++theme) {
       // Settings: "+" three times to the theme, 6 for the next one, Enter.
       if (lang == "en" || theme > 0) shot("gallery-" + lang + "-" + kThemes[theme] + "-settings", " 85" + Keys("+++") + " 85 104");
@@ -539,13 +551,35 @@ TEST(ExamScreens, EveryScreenInEveryThemeAndBothLanguages) {
       shot(at + "errors", " Escape Escape" + Keys("5"));
       shot(at + "about", " Escape" + Keys("8"));
       Press(s.id, " Escape" + Keys("7"));
-      for (int look = 0; look < 50 && !program.EscapeWindows("保存文件"); ++look) {
+      for (int look = 0; look < 50 && !program.EscapeWindows(lang == "en" ? "Save file" : "保存文件"); ++look) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
       }
       shot(at + "export", "");
       shot(at + "settings", " Escape" + Keys("6"));
       shot(at + "class-exam", " Escape" + Keys("."));
       shot(at + "exam-make", Keys("1"));
+      // A sitting of each kind, then each exam's ranking and a student's
+      // detail; the flipping sheet handed in at once adds its result.
+      const std::string student = std::to_string(201 + (lang == "en" ? 4 : 0) + theme);
+      Press(s.id, " Escape" + Keys("."));
+      EXPECT_TRUE(AnswerDialog(program, s.id, Keys("2"), chooseFile, "ctrl+l", flipExam)) << at;
+      shot(at + "exam-sit", Keys(student));
+      shot(at + "exam-sit-flip", Keys("\n") + Keys("12.5+"));
+      shot(at + "exam-sit-hand-in-asks", Keys("*"));
+      shot(at + "exam-sat-flip", Keys("\n"));
+      Press(s.id, " Escape" + Keys("."));
+      EXPECT_TRUE(AnswerDialog(program, s.id, Keys("3"), chooseFile, "ctrl+l", flipExam)) << at;
+      shot(at + "exam-rank-flip", "");
+      shot(at + "exam-rank-flip-detail", Keys("+\n"));
+      Press(s.id, " Escape" + Keys("."));
+      EXPECT_TRUE(AnswerDialog(program, s.id, Keys("2"), chooseFile, "ctrl+l", timedExam)) << at;
+      shot(at + "exam-sit-timed", Keys(student + "\n") + Keys("123"));
+      shot(at + "exam-sit-timed-leave-asks", " Escape");
+      Press(s.id, Keys("\n"));
+      Press(s.id, Keys("."));
+      EXPECT_TRUE(AnswerDialog(program, s.id, Keys("3"), chooseFile, "ctrl+l", timedExam)) << at;
+      shot(at + "exam-rank-timed", "");
+      shot(at + "exam-rank-timed-detail", Keys("\n"));
       Press(s.id, " Escape");
     }
   }
@@ -709,10 +743,22 @@ TEST(ClassExam, MadeSatByTwoStudentsAndRankedFromTheirFiles) {
 }
 
 // A timed test as a class exam, from a file written here (making one is
-// the test above): the student types the first three rows the exam's seed
-// gives every sitter, and the minute ends the sitting by itself; the result
-// file holds those rows as wanted and typed.
-TEST(ClassExam, TimedTestSatFromItsFileHasTheSeededRows) {
+// the test above), sat by two students at once, each in a program folder of
+// their own, one in English: each types the first rows the exam's seed
+// gives every sitter (the first three, the second two), and the minute ends
+// each sitting by itself. Both result files hold those rows as wanted and
+// typed; each summary is the exam's own (no practice target's verdict); the
+// ranking read from the shared folder ranks both, saved as CSV.
+struct Sitter {
+  std::string number, lang;
+  std::size_t rows;
+  WebappProgram program;
+  Started s;
+};
+
+void Raise(const Started& s) { RunCommand("xdotool windowraise " + std::to_string(s.id)); }
+
+TEST(ClassExam, TimedTestSatByTwoStudentsAtOnceGivesBothTheSeededRows) {
   TempDir shared;
   const fs::path exam = shared.path() / "timed.vxexam";
   WriteFileBytes(exam.string(), "{\"format\": \"vorlix-exam\", \"version\": 1, \"title\": \"timed\", \"class\": \"7\", "
@@ -724,35 +770,97 @@ TEST(ClassExam, TimedTestSatFromItsFileHasTheSeededRows) {
   for (std::string row; std::getline(out, row);) rows.push_back(row);
   ASSERT_EQ(rows.size(), 3u);
 
-  WebappProgram student;
-  const Started s = Start(student);
-  ASSERT_NE(s.id, 0u) << student.Stderr();
-  ToScreen(student, s, Keys("."));
-  ASSERT_TRUE(AnswerDialog(student, s.id, Keys("2"), "请选择文件", "ctrl+l", exam.string())) << student.Stderr();
-  Press(s.id, Keys("7\n"));
-  ASSERT_TRUE(WaitForScreen(student, s.window, "", [&](const Screenshot& shot) {
-    return CountColour(shot, s.window, kBlue) > 6000;  // the drill's card
-  })) << student.Stderr();
-  SaveScreenshot("class-exam-timed");
-  Press(s.id, Keys(rows[0] + "\n" + rows[1] + "\n" + rows[2] + "\n"));
-  for (int look = 0; look < 900 && ResultFiles(shared.path()).empty(); ++look) {
+  // Both programs start together; each is raised while its screen is looked at.
+  Sitter sitters[2];
+  sitters[0].number = "71", sitters[0].lang = "en", sitters[0].rows = 3;
+  sitters[1].number = "72", sitters[1].lang = "zh", sitters[1].rows = 2;
+  for (Sitter& t : sitters) t.program.Start();
+  for (Sitter& t : sitters) {
+    t.s.id = t.program.WaitForWindow(kWebappTitle);
+    ASSERT_NE(t.s.id, 0u) << t.program.Stderr();
+    t.s.window = t.program.Geometry(t.s.id);
+  }
+  if (!WebkitProgram::NumLockOn()) RunCommand("xdotool key Num_Lock");
+  for (Sitter& t : sitters) {
+    Raise(t.s);
+    if (t.lang == "en") ToScreen(t.program, t.s, kNextLanguage);
+    ToScreen(t.program, t.s, Keys("."));
+    ASSERT_TRUE(AnswerDialog(t.program, t.s.id, Keys("2"), t.lang == "en" ? "Choose a file" : "请选择文件", "ctrl+l",
+                             exam.string()))
+        << t.program.Stderr();
+    Press(t.s.id, Keys(t.number));
+  }
+  // The two minutes start a moment apart, at each sitter's first key.
+  for (Sitter& t : sitters) {
+    Raise(t.s);
+    Press(t.s.id, Keys("\n"));
+    ASSERT_TRUE(WaitForScreen(t.program, t.s.window, "", [&](const Screenshot& shot) {
+      return CountColour(shot, t.s.window, kBlue) > 6000;  // the drill's card
+    })) << t.program.Stderr();
+    SaveScreenshot("class-exam-timed-" + t.lang);
+    std::string typed;
+    for (std::size_t r = 0; r < t.rows; ++r) typed += rows[r] + "\n";
+    Press(t.s.id, Keys(typed));
+  }
+  for (int look = 0; look < 1200 && ResultFiles(shared.path()).size() < 2; ++look) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
   const std::vector<fs::path> results = ResultFiles(shared.path());
-  ASSERT_EQ(results.size(), 1u) << student.Stderr();
-  SaveScreenshot("class-exam-timed-result");
-  const Json::Value result = JsonFile(results[0]);
-  EXPECT_EQ(result["student"].asString(), "7");
-  EXPECT_EQ(result["figures"]["seconds"].asInt(), 60);
-  EXPECT_EQ(result["figures"]["rows"].asInt(), 3);
-  for (int r = 0; r < 3; ++r) {
-    EXPECT_EQ(result["items"][r]["want"].asString(), rows[r]) << r;
-    EXPECT_EQ(result["items"][r]["typed"].asString(), rows[r]) << r;
-    EXPECT_EQ(result["items"][r]["errors"].asInt(), 0) << r;
+  ASSERT_EQ(results.size(), 2u) << sitters[0].program.Stderr() << sitters[1].program.Stderr();
+  for (std::size_t i = 0; i < 2; ++i) {
+    const Sitter& t = sitters[i];
+    SCOPED_TRACE(t.number);
+    const Json::Value result = JsonFile(results[i]);  // class-student-time: in the students' order
+    EXPECT_EQ(result["student"].asString(), t.number);
+    EXPECT_EQ(result["figures"]["seconds"].asInt(), 60);
+    EXPECT_EQ(result["figures"]["rows"].asInt(), static_cast<int>(t.rows));
+    for (std::size_t r = 0; r < t.rows; ++r) {
+      EXPECT_EQ(result["items"][static_cast<int>(r)]["want"].asString(), rows[r]) << r;
+      EXPECT_EQ(result["items"][static_cast<int>(r)]["typed"].asString(), rows[r]) << r;
+      EXPECT_EQ(result["items"][static_cast<int>(r)]["errors"].asInt(), 0) << r;
+    }
+    EXPECT_EQ(LastRecord(t.program)["typedesc"], NarrowFromUtf8("考试限时测试1分钟5位"));
   }
-  EXPECT_EQ(LastRecord(student)["typedesc"], NarrowFromUtf8("考试限时测试1分钟5位"));
-  ASSERT_TRUE(WebkitProgram::RequestClose(s.id));
-  EXPECT_EQ(student.WaitForExit(), 0);
+  // The summary is the exam's: a few rows in a minute fall far short of the
+  // practice targets, yet no verdict against them is drawn (bold, in the
+  // colour of a target failed).
+  for (Sitter& t : sitters) {
+    Raise(t.s);
+    std::size_t failInk = 0;
+    EXPECT_TRUE(WaitForScreen(t.program, t.s.window, "", [&](const Screenshot& shot) {
+      failInk = CountColour(shot, t.s.window, kWarning);
+      return CountColour(shot, t.s.window, kBlue) < 6000 && CountColour(shot, t.s.window, kRightInk) > 200;  // the result file's line
+    })) << t.lang << ": no summary with the result file's line";
+    SaveScreenshot("class-exam-timed-result-" + t.lang);
+    EXPECT_LT(failInk, 50u) << t.lang << ": a verdict against the practice targets";
+  }
+
+  // The ranking, read by the second student's program from the shared folder.
+  Sitter& last = sitters[1];
+  // A result after an end by time takes no key for 1.5 s (keys typed on
+  // past the end must not leave it); the end is behind us, the rest is fixed.
+  std::this_thread::sleep_for(std::chrono::seconds(2));
+  Press(last.s.id, " Escape");
+  ToScreen(last.program, last.s, Keys("."));
+  ASSERT_TRUE(AnswerDialog(last.program, last.s.id, Keys("3"), "请选择文件", "ctrl+l", exam.string()))
+      << last.program.Stderr();
+  ASSERT_TRUE(WaitForScreen(last.program, last.s.window, "", [&](const Screenshot& shot) {
+    return CountColour(shot, last.s.window, kSelected) > 2000;  // the first place's row
+  })) << last.program.Stderr();
+  SaveScreenshot("class-exam-timed-ranking");
+  const fs::path csv = shared.path() / "ranking.csv";
+  ASSERT_TRUE(AnswerDialog(last.program, last.s.id, Keys("3"), "保存文件", "", csv.string())) << last.program.Stderr();
+  for (int look = 0; look < 300 && !fs::exists(csv); ++look) TakeScreenshot(last.program.path());
+  std::istringstream table(ReadFileBytes(csv.string()));
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(table, line);) lines.push_back(line);
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[1].rfind("1,71,", 0), 0u) << lines[1];  // three rows before two
+  EXPECT_EQ(lines[2].rfind("2,72,", 0), 0u) << lines[2];
+  for (Sitter& t : sitters) {
+    ASSERT_TRUE(WebkitProgram::RequestClose(t.s.id));
+    EXPECT_EQ(t.program.WaitForExit(), 0);
+  }
 }
 
 }  // namespace

@@ -9,11 +9,12 @@ var AnswersView = (function () {
   function lineName(n) { return T(LINES[n - 1]); }
 
   // rows: [{num, line, first, last, answer, entered (cents), handed, wrong
-  // (pages), seconds, added (amounts, known while the result shows)}].
-  function draw(table, rows) {
+  // (pages), seconds, added (amounts, known while the result shows)}];
+  // whose the totals are: the user's own, or a student's on the ranking.
+  function draw(table, rows, enteredHead) {
     table.innerHTML = '';
     var head = document.createElement('tr');
-    [T('flip.colNum'), T('flip.colAsk'), T('flip.colAnswer'), T('flip.colEntered'), T('flip.colMark'),
+    [T('flip.colNum'), T('flip.colAsk'), T('flip.colAnswer'), T(enteredHead || 'flip.colEntered'), T('flip.colMark'),
      T('flip.colWrong'), T('flip.colTime')].forEach(function (text, i) {
       var th = document.createElement('th');
       th.textContent = text;

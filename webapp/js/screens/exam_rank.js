@@ -14,18 +14,22 @@ Screens.examRank = (function () {
     tr.appendChild(c);
     return c;
   }
-  function table(box, head, rows, selected) {
+  // align: each column's class ('num': right-aligned, 'mono': typed digits
+  // in figures of one width, so that rows compare by eye).
+  function table(box, head, rows, selected, align) {
     box.innerHTML = '';
     var tr = document.createElement('tr');
-    head.forEach(function (h) { cell(tr, 'th', T(h)); });
+    head.forEach(function (h, i) { cell(tr, 'th', T(h)).className = align[i]; });
     box.appendChild(tr);
     rows.forEach(function (r, i) {
       var row = document.createElement('tr');
       if (i === selected) row.className = 'sel';
-      r.forEach(function (v) { cell(row, 'td', v); });
+      r.forEach(function (v, j) { cell(row, 'td', v).className = align[j]; });
       box.appendChild(row);
     });
   }
+  var NUMS = ['num', 'num', 'num', 'num', 'num'];
+  var ROWS = ['num', 'mono', 'mono', 'num'];
 
   var HEAD = {flip: ['rk.colPlace', 'rk.colStudent', 'rk.colRight', 'rk.colDone', 'rk.colTime'],
               timed: ['rk.colPlace', 'rk.colStudent', 'rk.colKph', 'rk.colRate', 'rk.colTime']};
@@ -64,6 +68,8 @@ Screens.examRank = (function () {
     var r = ranking.ranked[at];
     var box = $('rkDetail');
     box.hidden = !(detail && r);
+    // A student's detail takes the table's room: a timed test's rows are many.
+    $('rkBody').hidden = !box.hidden;
     if (box.hidden) return;
     App.text('rkDetailLine', T('rk.detail', {student: r.student, finished: r.finished}) +
              T(exam.kind === 'flip' ? 'rk.detailFlip' : 'rk.detailTimed', r.figures));
@@ -71,10 +77,10 @@ Screens.examRank = (function () {
       AnswersView.draw($('rkItems'), r.items.map(function (it) {
         return {num: it.num, line: it.line, first: it.first, last: it.last, answer: Flip.centsOf(it.answer),
                 entered: Flip.centsOf(it.entered), wrong: it.wrong, seconds: it.seconds};
-      }));
+      }), 'rk.colEntered');
     } else {
       table($('rkItems'), ['rk.colRow', 'rk.colWant', 'rk.colTyped', 'rk.colErrors'],
-            r.items.map(function (it) { return [it.num, it.want, it.typed, it.errors]; }), -1);
+            r.items.map(function (it) { return [it.num, it.want, it.typed, it.errors]; }), -1, ROWS);
     }
   }
 
@@ -91,7 +97,7 @@ Screens.examRank = (function () {
     App.text('rkFolder', T('rk.folder', {folder: folder, files: ranking.ranked.length + ranking.apart.length,
                                          ranked: ranking.ranked.length, apart: ranking.apart.length}));
     App.text('rkSpread', ranking.ranked.length ? spreadText() : T('rk.none'));
-    table($('rkTable'), HEAD[exam.kind], ranking.ranked.map(rowOf), at);
+    table($('rkTable'), HEAD[exam.kind], ranking.ranked.map(rowOf), at, NUMS);
     var apart = $('rkApart');
     apart.innerHTML = '';
     if (ranking.apart.length) {
@@ -108,6 +114,11 @@ Screens.examRank = (function () {
     renderDetail();
     var sel = $('rkTable').querySelector('tr.sel');
     if (sel && sel.scrollIntoView) sel.scrollIntoView({block: 'nearest'});
+  }
+
+  function scrollDetail(way) {
+    var items = $('rkItemsBox');
+    if (detail) items.scrollTop += way * Math.max(1, items.clientHeight - 40);
   }
 
   function load() {
@@ -129,6 +140,9 @@ Screens.examRank = (function () {
     '+': function () { if (ranking && at + 1 < ranking.ranked.length) at++; render(); },
     '-': function () { if (at > 0) at--; render(); },
     'Enter': function () { detail = !detail; render(); },
+    // 8 and 2, the keypad's arrows: a page of the detail up or down.
+    '8': function () { scrollDetail(-1); },
+    '2': function () { scrollDetail(1); },
     '1': function () {
       var dir = Host.selectDir();
       if (typeof dir === 'string' && dir) { folder = dir; load(); }

@@ -73,10 +73,13 @@ Screens.flip = (function () {
     $('flipWork').hidden = true;
     $('flipResult').hidden = false;
     var right = s.answers.filter(function (a) { return a.right; }).length;
-    App.text('flipResultTitle', T(stored ? 'flip.resultTitle' : 'flip.resultUnsaved'));
+    // An exam's sitting names the exam and the student, as a timed one does.
+    App.text('flipResultTitle', sitting ? T(stored ? 'sit.over' : 'sit.overUnsaved', {title: sitting.exam.title})
+                                        : T(stored ? 'flip.resultTitle' : 'flip.resultUnsaved'));
     App.text('flipResultNote', note || '');
-    App.text('flipResultLine', T('flip.resultLine', {right: right, done: Flip.handedIn(s).length, of: s.sheet.length,
-                                                     time: clock(Flip.totalsec(s)), pages: Flip.pagesDone(s)}));
+    var line = T('flip.resultLine', {right: right, done: Flip.handedIn(s).length, of: s.sheet.length,
+                                     time: clock(Flip.totalsec(s)), pages: Flip.pagesDone(s)});
+    App.text('flipResultLine', sitting ? T('sit.studentLine', {student: sitting.student, line: line}) : line);
     AnswersView.draw($('flipAnswers'), s.answers.map(function (a, i) {
       return {num: i + 1, line: a.line, first: a.first, last: a.last, answer: a.answer, entered: a.entered,
               handed: a.handed, wrong: a.wrong, seconds: Flip.answerSeconds(a), added: Flip.added(a.tape)};

@@ -1,5 +1,7 @@
 // A finished run's figures, whether it is a new best, and for a timed test
-// whether it reached its targets.
+// whether it reached its targets. An exam's sitting is measured by the exam,
+// not by the student's own targets: it shows the figures the ranking goes
+// by and where the result file went.
 var Screens = window.Screens || (window.Screens = {});
 Screens.summary = (function () {
   'use strict';
@@ -45,21 +47,32 @@ Screens.summary = (function () {
       rate: r.rate.toFixed(2), rateCmp: r.rate >= t.targetRate ? '≥' : '<', targetRate: t.targetRate});
   }
 
+  // The sitting's own line: the student and the figures the ranking goes by
+  // (net KPH, then accuracy), with the class's level of that speed.
+  function sittingText(sitting, r, stats) {
+    var kph = stats ? Keystats.summary(r, stats).netKph : 0;
+    return T('sit.figures', {student: sitting.student, kph: kph, level: T('level.' + Exam.level(kph).key),
+                             rate: Format.rate(r.rate)});
+  }
+
   return {
     show: function (arg) {
       last = arg;
       endedAt = arg.byTime ? Date.now() : null;
       keysLine();
       var r = arg.record;
-      App.text('sumTitle', T(arg.stored ? 'sum.title' : 'sum.titleUnsaved', {kind: Kinds.name(r)}));
+      var sitting = arg.sitting;
+      var goal = sitting ? null : arg.target;
+      App.text('sumTitle', sitting ? T(arg.stored ? 'sit.over' : 'sit.overUnsaved', {title: sitting.exam.title})
+                                   : T(arg.stored ? 'sum.title' : 'sum.titleUnsaved', {kind: Kinds.name(r)}));
       App.text('sumNote', arg.note || '');
-      App.text('sumBest', bestText(arg));
+      App.text('sumBest', sitting ? sittingText(sitting, r, arg.stats) : bestText(arg));
       App.text('sumCourse', courseText(arg));
-      App.$('sumBest').classList.toggle('new', arg.best === 'new' || arg.best === 'first');
+      App.$('sumBest').classList.toggle('new', !sitting && (arg.best === 'new' || arg.best === 'first'));
       var target = App.$('sumTarget');
-      target.textContent = arg.target ? targetText(arg.target, r) : '';
-      target.className = 'target' + (arg.target ? (Prefs.passed(arg.target, r) ? ' pass' : ' fail') : '');
-      App.text('sumLevel', arg.target && arg.stats ? Exam.levelText(Keystats.summary(r, arg.stats).netKph, arg.target) : '');
+      target.textContent = goal ? targetText(goal, r) : '';
+      target.className = 'target' + (goal ? (Prefs.passed(goal, r) ? ' pass' : ' fail') : '');
+      App.text('sumLevel', goal && arg.stats ? Exam.levelText(Keystats.summary(r, arg.stats).netKph, goal) : '');
       App.text('sumSec', T('unit.seconds', {n: r.totalsec}));
       App.text('sumSpeed', T('unit.speed', {n: Format.speed(r.speed)}));
       App.text('sumRate', Format.rate(r.rate));
