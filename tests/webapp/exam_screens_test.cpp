@@ -742,13 +742,14 @@ TEST(ClassExam, MadeSatByTwoStudentsAndRankedFromTheirFiles) {
   EXPECT_EQ(teacher.WaitForExit(), 0);
 }
 
-// A timed test as a class exam, from a file written here (making one is
-// the test above), sat by two students at once, each in a program folder of
-// their own, one in English: each types the first rows the exam's seed
-// gives every sitter (the first three, the second two), and the minute ends
-// each sitting by itself. Both result files hold those rows as wanted and
-// typed; each summary is the exam's own (no practice target's verdict); the
-// ranking read from the shared folder ranks both, saved as CSV.
+// A timed test as a class exam, made on the teacher's screen (the kind
+// changed from voucher flipping: the timed test's own fields filled) and sat
+// by two students at once, each in a program folder of their own, one in
+// English: each types the first rows the exam's seed gives every sitter
+// (the first three, the second two), and the minute ends each sitting by
+// itself. Both result files hold those rows as wanted and typed; each
+// summary is the exam's own (no practice target's verdict); the ranking
+// read from the shared folder ranks both, saved as CSV.
 struct Sitter {
   std::string number, lang;
   std::size_t rows;
@@ -761,26 +762,45 @@ void Raise(const Started& s) { RunCommand("xdotool windowraise " + std::to_strin
 TEST(ClassExam, TimedTestSatByTwoStudentsAtOnceGivesBothTheSeededRows) {
   TempDir shared;
   const fs::path exam = shared.path() / "timed.vxexam";
-  WriteFileBytes(exam.string(), "{\"format\": \"vorlix-exam\", \"version\": 1, \"title\": \"timed\", \"class\": \"7\", "
-                                "\"kind\": \"timed\", \"minutes\": 1, \"content\": \"digits\", \"length\": 5, "
-                                "\"seed\": 4242, \"key\": \"" + std::string(64, 'a') + "\"}\n");
+  // The three programs start together; each is raised while its screen is looked at.
+  WebappProgram teacher;
+  Sitter sitters[2];
+  sitters[0].number = "71", sitters[0].lang = "en", sitters[0].rows = 3;
+  sitters[1].number = "72", sitters[1].lang = "zh", sitters[1].rows = 2;
+  teacher.Start();
+  for (Sitter& t : sitters) t.program.Start();
+  Started made;
+  made.id = teacher.WaitForWindow(kWebappTitle);
+  ASSERT_NE(made.id, 0u) << teacher.Stderr();
+  made.window = teacher.Geometry(made.id);
+  if (!WebkitProgram::NumLockOn()) RunCommand("xdotool key Num_Lock");
+  Raise(made);
+  // The kind (6: the timed test), the class, the minutes down to 1.
+  ToScreen(teacher, made, Keys(".1") + Keys("-6+7+444"));
+  ASSERT_TRUE(AnswerDialog(teacher, made.id, Keys("\n"), "保存文件", "", exam.string())) << teacher.Stderr();
+  for (int look = 0; look < 300 && !fs::exists(exam); ++look) TakeScreenshot(teacher.path());
+  SaveScreenshot("class-exam-timed-made");
+  ASSERT_TRUE(fs::exists(exam)) << "no exam file made";
+  const Json::Value fields = JsonFile(exam);
+  EXPECT_EQ(fields["kind"].asString(), "timed");
+  EXPECT_EQ(fields["class"].asString(), "7");
+  EXPECT_EQ(fields["minutes"].asInt(), 1);
+  EXPECT_EQ(fields["content"].asString(), "digits");
+  EXPECT_EQ(fields["length"].asInt(), std::stoi(Sql(teacher, "select diy_len from configs;\n")));
+  ASSERT_TRUE(WebkitProgram::RequestClose(made.id));
+  EXPECT_EQ(teacher.WaitForExit(), 0);
+
   std::vector<std::string> rows;
   std::istringstream out(RunCommand(std::string(VORLIX_NODE) + " " + VORLIX_SOURCE_DIR + "/tests/webapp/exam_rows.js " +
                                     Quoted(exam.string()) + " 3"));
   for (std::string row; std::getline(out, row);) rows.push_back(row);
   ASSERT_EQ(rows.size(), 3u);
 
-  // Both programs start together; each is raised while its screen is looked at.
-  Sitter sitters[2];
-  sitters[0].number = "71", sitters[0].lang = "en", sitters[0].rows = 3;
-  sitters[1].number = "72", sitters[1].lang = "zh", sitters[1].rows = 2;
-  for (Sitter& t : sitters) t.program.Start();
   for (Sitter& t : sitters) {
     t.s.id = t.program.WaitForWindow(kWebappTitle);
     ASSERT_NE(t.s.id, 0u) << t.program.Stderr();
     t.s.window = t.program.Geometry(t.s.id);
   }
-  if (!WebkitProgram::NumLockOn()) RunCommand("xdotool key Num_Lock");
   for (Sitter& t : sitters) {
     Raise(t.s);
     if (t.lang == "en") ToScreen(t.program, t.s, kNextLanguage);
@@ -819,7 +839,8 @@ TEST(ClassExam, TimedTestSatByTwoStudentsAtOnceGivesBothTheSeededRows) {
       EXPECT_EQ(result["items"][static_cast<int>(r)]["typed"].asString(), rows[r]) << r;
       EXPECT_EQ(result["items"][static_cast<int>(r)]["errors"].asInt(), 0) << r;
     }
-    EXPECT_EQ(LastRecord(t.program)["typedesc"], NarrowFromUtf8("考试限时测试1分钟5位"));
+    EXPECT_EQ(LastRecord(t.program)["typedesc"],
+              NarrowFromUtf8(("考试限时测试1分钟" + std::to_string(fields["length"].asInt()) + "位").c_str()));
   }
   // The summary is the exam's: a few rows in a minute fall far short of the
   // practice targets, yet no verdict against them is drawn (bold, in the

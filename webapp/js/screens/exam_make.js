@@ -5,6 +5,7 @@ var Screens = window.Screens || (window.Screens = {});
 Screens.examMake = (function () {
   'use strict';
   var form = null;
+  var kept = {};  // every field's value, of both kinds: a change of kind and back loses none
   var FLIP_MINUTES = ['5', '10', '15', '20'];
 
   function fields(kind) {
@@ -15,7 +16,10 @@ Screens.examMake = (function () {
        options: kind === 'flip' ? FLIP_MINUTES : Exam.MINUTES.map(String)}
     ];
     if (kind === 'flip') {
-      list.push({name: 'booklet', label: 'mk.booklet', kind: 'choice', options: Flip.NAMES.slice()},
+      // The settings' booklet first when it is none of the usual ones.
+      var booklets = Flip.NAMES.slice();
+      if (kept.booklet && booklets.indexOf(kept.booklet) < 0) booklets.unshift(kept.booklet);
+      list.push({name: 'booklet', label: 'mk.booklet', kind: 'choice', options: booklets},
                 {name: 'sheet', label: 'mk.sheet', kind: 'number', max: 3});
     } else {
       list.push({name: 'content', label: 'mk.content', kind: 'choice', options: Exam.CONTENTS.slice()},
@@ -34,10 +38,11 @@ Screens.examMake = (function () {
   // A new kind keeps what both kinds share; the minutes fall back to the
   // kind's usual length when the other kind's is not offered.
   function restart(values, at) {
-    var list = fields(values.kind);
+    for (var k in values) kept[k] = values[k];
+    var list = fields(kept.kind);
     var minutes = list[2].options;
-    if (minutes.indexOf(values.minutes) < 0) values.minutes = values.kind === 'flip' ? '10' : '5';
-    form = Form.start(list, values);
+    if (minutes.indexOf(kept.minutes) < 0) kept.minutes = kept.kind === 'flip' ? '10' : '5';
+    form = Form.start(list, kept);
     form.at = at || 0;
   }
 
@@ -93,9 +98,9 @@ Screens.examMake = (function () {
   return {
     show: function () {
       var c = App.config();
+      kept = {};
       restart({kind: 'flip', 'class': '', minutes: '10', booklet: c.piao, sheet: '1', content: 'digits',
                length: String(c.len)}, 1);
-      if (form.fields[3].options.indexOf(c.piao) < 0) form.fields[3].options.unshift(c.piao);
       message('');
       render();
     },
