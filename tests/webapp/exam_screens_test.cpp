@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <map>
 #include <sstream>
@@ -487,20 +488,95 @@ std::map<std::string, double> Contrasts(const std::string& png, const WindowGeom
   return ratios;
 }
 
-// Every screen in every theme (light, dark, eye-care green, a picture) and
-// both languages, saved as PNGs to be looked at; on the drill the contrast
-// of what is typed and of the next key's frame is at least 4.5:1 (WCAG AA).
-TEST(ExamScreens, EveryScreenInEveryThemeAndBothLanguages) {
-  WebappProgram program;
-  const Started s = Start(program);
-  ASSERT_NE(s.id, 0u) << program.Stderr();
+// Looks at a program's screens in every theme (light, dark, eye-care green,
+// a picture) and both languages: the settings and the menu of each are
+// saved as `name`-LANG-THEME-..., then `each` runs from the menu (and ends
+// there) with that prefix.
+void InEveryThemeAndLanguage(WebappProgram& program, const Started& s, const std::string& name,
+                             const std::function<void(const std::string& lang, int theme, const std::string& at)>& each) {
   const std::string picture = program.path("background.png");
   RunCommand("convert -size 1200x700 plasma:steelblue-wheat -blur 0x6 " + Quoted(picture));
   Sql(program, "update configs set definenums='45678901 23456789 01234567 89012345 67890123 45678901 23456789', "
                "user_bgimg='" + picture + "';\n");
   ASSERT_TRUE(WaitForScreen(program, s.window, "", [&](const Screenshot& shot) { return OnMenu(shot, s.window); }));
-  // A class's folders after an exam of each kind, their result files made
-  // by the page's own model.
+  const char* const kThemes[] = {"light", "dark", "green", "picture"};
+  for (const std::string lang : {"zh", "en"}) {
+    if (lang == "en") Press(s.id, kNextLanguage);
+    for (int theme = 0; theme < 4; ++theme) {
+      const std::string at = name + "-" + lang + "-" + kThemes[theme] + "-";
+      // Settings: "+" three times to the theme, 6 for the next one, Enter.
+      if (lang == "en" || theme > 0) {
+        Press(s.id, " 85" + Keys("+++") + " 85 104");
+        std::this_thread::sleep_for(std::chrono::milliseconds(350));
+        SaveScreenshot(at + "settings");
+      }
+      Press(s.id, " Escape");
+      std::this_thread::sleep_for(std::chrono::milliseconds(350));
+      SaveScreenshot(at + "menu");
+      each(lang, theme, at);
+    }
+  }
+}
+
+// A screen's screenshot once the keys that reach it are pressed.
+std::string Shot(const Started& s, const std::string& name, const std::string& keys) {
+  Press(s.id, keys);
+  std::this_thread::sleep_for(std::chrono::milliseconds(350));
+  return SaveScreenshot(name);
+}
+
+// Every everyday screen in every theme and both languages, saved as PNGs
+// to be looked at; on the drill the contrast of what is typed and of the
+// next key's frame is at least 4.5:1 (WCAG AA).
+TEST(ExamScreens, EveryScreenInEveryThemeAndBothLanguages) {
+  WebappProgram program;
+  const Started s = Start(program);
+  ASSERT_NE(s.id, 0u) << program.Stderr();
+  const std::string rows = "45678901\n23456789\n01234567\n89012345\n67890123\n45678901\n23456789\n";
+  auto shot = [&](const std::string& name, const std::string& keys) { return Shot(s, name, keys); };
+  InEveryThemeAndLanguage(program, s, "gallery", [&](const std::string& lang, int theme, const std::string& at) {
+    const std::uint32_t accent = theme == 1 ? kDarkBlue : kBlue;
+    Press(s.id, Keys("3") + Keys("459"));
+    EXPECT_TRUE(WaitForScreen(program, s.window, "", [&](const Screenshot& screen) {
+      return CountColour(screen, s.window, accent) > 4000;
+    })) << at;
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    const std::string drill = SaveScreenshot(at + "drill");
+    const std::string label = at.substr(std::string("gallery-").size(), at.size() - std::string("gallery-").size() - 1);
+    for (const auto& [box, ratio] : Contrasts(drill, s.window, label)) EXPECT_GE(ratio, 4.5) << at << box;
+    shot(at + "summary", " 22 22 22" + Keys(rows));
+    shot(at + "timed", " Escape" + Keys("+123"));
+    shot(at + "leave-asks", " Escape");
+    shot(at + "voucher", Keys("\n2"));
+    shot(at + "lessons", " Escape" + Keys("-"));
+    shot(at + "course", Keys("\n"));
+    shot(at + "weak", " Escape" + Keys("0"));
+    shot(at + "flip", " Escape" + Keys("*") + Keys("12.5+"));
+    shot(at + "flip-hand-in-asks", Keys("*"));
+    shot(at + "flip-result", Keys("\n"));
+    shot(at + "history", " Escape" + Keys("4"));
+    shot(at + "record", Keys("\n"));
+    shot(at + "errors", " Escape Escape" + Keys("5"));
+    shot(at + "about", " Escape" + Keys("8"));
+    Press(s.id, " Escape" + Keys("7"));
+    for (int look = 0; look < 50 && !program.EscapeWindows(lang == "en" ? "Save file" : "保存文件"); ++look) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    shot(at + "export", "");
+    shot(at + "settings", " Escape" + Keys("6"));
+    Press(s.id, " Escape");
+  });
+}
+
+// The class exam's screens in every theme and both languages, beside the
+// test above so that the two run side by side: the hub, the make-exam form,
+// a sitting of each kind (the flipping sheet handed in at once adds its
+// result), each exam's ranking and a student's detail, over a class's
+// folders of result files made by the page's own model.
+TEST(ExamScreens, ClassExamScreensInEveryThemeAndBothLanguages) {
+  WebappProgram program;
+  const Started s = Start(program);
+  ASSERT_NE(s.id, 0u) << program.Stderr();
   TempDir shared;
   int status = 0;
   RunCommand(std::string(VORLIX_NODE) + " " + VORLIX_SOURCE_DIR + "/tests/webapp/exam_folder.js " +
@@ -509,80 +585,34 @@ TEST(ExamScreens, EveryScreenInEveryThemeAndBothLanguages) {
   ASSERT_EQ(status, 0);
   const std::string flipExam = (shared.path() / "flip" / "exam.vxexam").string();
   const std::string timedExam = (shared.path() / "timed" / "exam.vxexam").string();
-
-  const std::string rows = "45678901\n23456789\n01234567\n89012345\n67890123\n45678901\n23456789\n";
-  auto shot = [&](const std::string& name, const std::string& keys) {
-    Press(s.id, keys);
-    std::this_thread::sleep_for(std::chrono::milliseconds(350));
-    return SaveScreenshot(name);
-  };
-  const char* const kThemes[] = {"light", "dark", "green", "picture"};
-  for (const std::string lang : {"zh", "en"}) {
-    if (lang == "en") Press(s.id, kNextLanguage);
+  auto shot = [&](const std::string& name, const std::string& keys) { return Shot(s, name, keys); };
+  InEveryThemeAndLanguage(program, s, "gallery", [&](const std::string& lang, int theme, const std::string& at) {
     // The host's dialogs speak the interface's language.
     const std::string chooseFile = lang == "en" ? "Choose a file" : "请选择文件";
-    for (int theme = 0; theme < 4; ++theme) {
-      // Settings: "+" three times to the theme, 6 for the next one, Enter.
-      if (lang == "en" || theme > 0) shot("gallery-" + lang + "-" + kThemes[theme] + "-settings", " 85" + Keys("+++") + " 85 104");
-      const std::string at = "gallery-" + lang + "-" + kThemes[theme] + "-";
-      shot(at + "menu", " Escape");
-      const std::uint32_t accent = theme == 1 ? kDarkBlue : kBlue;
-      Press(s.id, Keys("3") + Keys("459"));
-      EXPECT_TRUE(WaitForScreen(program, s.window, "", [&](const Screenshot& screen) {
-        return CountColour(screen, s.window, accent) > 4000;
-      })) << at;
-      std::this_thread::sleep_for(std::chrono::milliseconds(400));
-      const std::string drill = SaveScreenshot(at + "drill");
-      for (const auto& [box, ratio] : Contrasts(drill, s.window, lang + "-" + kThemes[theme])) {
-        EXPECT_GE(ratio, 4.5) << at << box;
-      }
-      shot(at + "summary", " 22 22 22" + Keys(rows));
-      shot(at + "timed", " Escape" + Keys("+123"));
-      shot(at + "leave-asks", " Escape");
-      shot(at + "voucher", Keys("\n2"));
-      shot(at + "lessons", " Escape" + Keys("-"));
-      shot(at + "course", Keys("\n"));
-      shot(at + "weak", " Escape" + Keys("0"));
-      shot(at + "flip", " Escape" + Keys("*") + Keys("12.5+"));
-      shot(at + "flip-hand-in-asks", Keys("*"));
-      shot(at + "flip-result", Keys("\n"));
-      shot(at + "history", " Escape" + Keys("4"));
-      shot(at + "record", Keys("\n"));
-      shot(at + "errors", " Escape Escape" + Keys("5"));
-      shot(at + "about", " Escape" + Keys("8"));
-      Press(s.id, " Escape" + Keys("7"));
-      for (int look = 0; look < 50 && !program.EscapeWindows(lang == "en" ? "Save file" : "保存文件"); ++look) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-      }
-      shot(at + "export", "");
-      shot(at + "settings", " Escape" + Keys("6"));
-      shot(at + "class-exam", " Escape" + Keys("."));
-      shot(at + "exam-make", Keys("1"));
-      // A sitting of each kind, then each exam's ranking and a student's
-      // detail; the flipping sheet handed in at once adds its result.
-      const std::string student = std::to_string(201 + (lang == "en" ? 4 : 0) + theme);
-      Press(s.id, " Escape" + Keys("."));
-      EXPECT_TRUE(AnswerDialog(program, s.id, Keys("2"), chooseFile, "ctrl+l", flipExam)) << at;
-      shot(at + "exam-sit", Keys(student));
-      shot(at + "exam-sit-flip", Keys("\n") + Keys("12.5+"));
-      shot(at + "exam-sit-hand-in-asks", Keys("*"));
-      shot(at + "exam-sat-flip", Keys("\n"));
-      Press(s.id, " Escape" + Keys("."));
-      EXPECT_TRUE(AnswerDialog(program, s.id, Keys("3"), chooseFile, "ctrl+l", flipExam)) << at;
-      shot(at + "exam-rank-flip", "");
-      shot(at + "exam-rank-flip-detail", Keys("+\n"));
-      Press(s.id, " Escape" + Keys("."));
-      EXPECT_TRUE(AnswerDialog(program, s.id, Keys("2"), chooseFile, "ctrl+l", timedExam)) << at;
-      shot(at + "exam-sit-timed", Keys(student + "\n") + Keys("123"));
-      shot(at + "exam-sit-timed-leave-asks", " Escape");
-      Press(s.id, Keys("\n"));
-      Press(s.id, Keys("."));
-      EXPECT_TRUE(AnswerDialog(program, s.id, Keys("3"), chooseFile, "ctrl+l", timedExam)) << at;
-      shot(at + "exam-rank-timed", "");
-      shot(at + "exam-rank-timed-detail", Keys("\n"));
-      Press(s.id, " Escape");
-    }
-  }
+    shot(at + "class-exam", Keys("."));
+    shot(at + "exam-make", Keys("1"));
+    const std::string student = std::to_string(201 + (lang == "en" ? 4 : 0) + theme);
+    Press(s.id, " Escape" + Keys("."));
+    EXPECT_TRUE(AnswerDialog(program, s.id, Keys("2"), chooseFile, "ctrl+l", flipExam)) << at;
+    shot(at + "exam-sit", Keys(student));
+    shot(at + "exam-sit-flip", Keys("\n") + Keys("12.5+"));
+    shot(at + "exam-sit-hand-in-asks", Keys("*"));
+    shot(at + "exam-sat-flip", Keys("\n"));
+    Press(s.id, " Escape" + Keys("."));
+    EXPECT_TRUE(AnswerDialog(program, s.id, Keys("3"), chooseFile, "ctrl+l", flipExam)) << at;
+    shot(at + "exam-rank-flip", "");
+    shot(at + "exam-rank-flip-detail", Keys("+\n"));
+    Press(s.id, " Escape" + Keys("."));
+    EXPECT_TRUE(AnswerDialog(program, s.id, Keys("2"), chooseFile, "ctrl+l", timedExam)) << at;
+    shot(at + "exam-sit-timed", Keys(student + "\n") + Keys("123"));
+    shot(at + "exam-sit-timed-leave-asks", " Escape");
+    Press(s.id, Keys("\n"));
+    Press(s.id, Keys("."));
+    EXPECT_TRUE(AnswerDialog(program, s.id, Keys("3"), chooseFile, "ctrl+l", timedExam)) << at;
+    shot(at + "exam-rank-timed", "");
+    shot(at + "exam-rank-timed-detail", Keys("\n"));
+    Press(s.id, " Escape");
+  });
 }
 
 // A class's exam with nothing but files, each party in a program folder of
@@ -719,9 +749,19 @@ TEST(ClassExam, MadeSatByTwoStudentsAndRankedFromTheirFiles) {
   })) << "the edited file is not named on the screen";
   SaveScreenshot("class-exam-ranking-edited");
 
-  const fs::path csv = shared.path() / "ranking.csv";
-  ASSERT_TRUE(AnswerDialog(teacher, t.id, Keys("3"), "保存文件", "", csv.string())) << teacher.Stderr();
-  for (int look = 0; look < 300 && !fs::exists(csv); ++look) TakeScreenshot(teacher.path());
+  // Enter alone in the save dialog: the offered name, beside the results.
+  auto csvs = [&] {
+    std::vector<fs::path> found;
+    for (const auto& entry : fs::directory_iterator(shared.path())) {
+      if (entry.path().extension() == ".csv") found.push_back(entry.path());
+    }
+    return found;
+  };
+  ASSERT_TRUE(AnswerDialog(teacher, t.id, Keys("3"), "保存文件", "", "")) << teacher.Stderr();
+  for (int look = 0; look < 300 && csvs().empty(); ++look) TakeScreenshot(teacher.path());
+  ASSERT_EQ(csvs().size(), 1u) << "the table is not beside the results";
+  const fs::path csv = csvs()[0];
+  EXPECT_EQ(csv.filename().string().rfind("排名-2027-", 0), 0u) << csv;
   const std::string table = ReadFileBytes(csv.string());
   const std::vector<std::string> lines = [&] {
     std::vector<std::string> out;

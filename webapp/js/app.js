@@ -9,6 +9,13 @@ var App = (function () {
   function $(id) { return document.getElementById(id); }
   function text(id, value) { $(id).textContent = value; }
 
+  // A screen's message line: done in its own colour, a refusal or a failure
+  // in the warning's.
+  function say(id, value, warn) {
+    text(id, value);
+    $(id).classList.toggle('warn', !!warn);
+  }
+
   function prefs() { return Store.prefs(); }
 
   // The page's own texts (its data-t attributes) in the language in use.
@@ -147,7 +154,7 @@ var App = (function () {
   var TICK_MS = 200;
   setInterval(function () { if (!asking && Screens[current].tick) Screens[current].tick(); }, TICK_MS);
 
-  var api = {$: $, text: text, prefs: prefs, savePrefs: savePrefs, config: config, applyBackground: applyBackground,
+  var api = {$: $, text: text, say: say, prefs: prefs, savePrefs: savePrefs, config: config, applyBackground: applyBackground,
              play: play, go: go, notice: notice, ask: ask, openHelp: openHelp, helpFailed: helpFailed,
              applyTexts: applyTexts};
   window.addEventListener('load', function () {

@@ -23,8 +23,9 @@ var Host = (function () {
     numErrCount: function () { return parsed('getNumErrCount', [], {}); },
     version: function () { return parsed('getVersion', [], {}); },
     sysInfo: function () { return parsed('getSysInfo', [], {}); },
-    // name: what the dialog offers, so that Enter alone saves.
-    saveFile: function (kind, name) { return call('jsGetSaveFile', [kind, '', name || ''], null); },
+    // name: what the dialog offers, so that Enter alone saves; folder: where
+    // it opens (none: where the system chooses).
+    saveFile: function (kind, name, folder) { return call('jsGetSaveFile', [kind, folder || '', name || ''], null); },
     selectDir: function () { return call('jsSelectDir', [], null); },
     // kind: the dialogs' type key ("csv", "vxexam"...); none offers all files.
     selectFile: function (kind) { return call('jsSelectFile', [kind || '', ''], null); },

@@ -6,7 +6,8 @@ var Screens = window.Screens || (window.Screens = {});
 Screens.classExam = (function () {
   'use strict';
 
-  function message(text) { App.text('cxMsg', text); }
+  // Every message here says why no exam was opened.
+  function message(text) { App.say('cxMsg', text, text !== ''); }
 
   // The exam in the file the open dialog gives, or null with the reason
   // shown: {exam, path}.

@@ -32,6 +32,7 @@ Screens.examMake = (function () {
     if (f.name === 'kind') return T(value === 'flip' ? 'mk.kindFlip' : 'mk.kindTimed');
     if (f.name === 'minutes') return T('settings.minutesValue', {n: value});
     if (f.name === 'content') return T('exam.' + value);
+    if (f.name === 'booklet') return Flip.bookletName(value);
     return String(value);
   }
 
@@ -52,10 +53,7 @@ Screens.examMake = (function () {
     form.fields.forEach(function (f, i) { box.appendChild(FormView.row(f, i === form.at, shown(f, form.values[f.name]))); });
   }
 
-  function message(text, warn) {
-    App.text('mkMsg', text);
-    App.$('mkMsg').classList.toggle('warn', !!warn);
-  }
+  function message(text, warn) { App.say('mkMsg', text, warn); }
 
   // The exam the form sets, or a message saying what to put right.
   function exam() {
@@ -67,7 +65,7 @@ Screens.examMake = (function () {
       if (!/^[0-9]+$/.test(v.sheet) || sheet < 1 || sheet > ExamFile.MAX_SHEET) return {problem: 'mk.badSheet'};
       fieldsSet.booklet = v.booklet;
       fieldsSet.sheet = sheet;
-      fieldsSet.title = T('mk.titleFlip', {booklet: v.booklet, sheet: sheet, minutes: fieldsSet.minutes});
+      fieldsSet.title = T('mk.titleFlip', {booklet: Flip.bookletName(v.booklet), sheet: sheet, minutes: fieldsSet.minutes});
     } else {
       var length = Number(v.length);
       if (!/^[0-9]+$/.test(v.length) || length < 1 || length > 60) return {problem: 'mk.badLength'};

@@ -131,9 +131,11 @@ Screens.examRank = (function () {
 
   function saveCsv() {
     if (!ranking) return;
-    var path = Host.saveFile('csv', T('rk.csvName', {'class': exam['class'], stamp: Format.stamp(new Date())}));
-    if (typeof path !== 'string' || !path) { App.text('rkMsg', T('cx.cancelled')); return; }
-    App.text('rkMsg', T(Host.writeText(path, Ranking.csv(ranking), 'ansi') ? 'rk.csvSaved' : 'rk.csvFailed', {path: path}));
+    // Beside the results it ranks, unless the teacher goes elsewhere.
+    var path = Host.saveFile('csv', T('rk.csvName', {'class': exam['class'], stamp: Format.stamp(new Date())}), folder);
+    if (typeof path !== 'string' || !path) { App.say('rkMsg', T('cx.cancelled'), true); return; }
+    var ok = Host.writeText(path, Ranking.csv(ranking), 'ansi');
+    App.say('rkMsg', T(ok ? 'rk.csvSaved' : 'rk.csvFailed', {path: path}), !ok);
   }
 
   var KEYS = {

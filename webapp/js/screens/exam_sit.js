@@ -15,7 +15,7 @@ Screens.examSit = (function () {
     App.text('sitWhere', T('sit.where', {folder: sitting.folder}));
   }
 
-  function message(text) { App.text('sitMsg', text); }
+  function message(text, warn) { App.say('sitMsg', text, warn); }
 
   function chooseFolder() {
     var dir = Host.selectDir();
@@ -23,7 +23,7 @@ Screens.examSit = (function () {
   }
 
   function begin() {
-    if (!ExamFile.isStudent(sitting.student)) { message(T('sit.badNumber')); return; }
+    if (!ExamFile.isStudent(sitting.student)) { message(T('sit.badNumber'), true); return; }
     var plan = ExamFile.plan(sitting.exam);
     var run = {exam: sitting.exam, student: sitting.student, folder: sitting.folder, plan: plan};
     if (plan.kind === 'flip') App.go('flip', {sitting: run});

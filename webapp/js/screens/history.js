@@ -77,10 +77,7 @@ Screens.history = (function () {
     });
   }
 
-  function message(text, warn) {
-    App.text('histMsg', text);
-    App.$('histMsg').classList.toggle('warn', !!warn);
-  }
+  function message(text, warn) { App.say('histMsg', text, warn); }
 
   return {
     show: function (arg) {

@@ -84,10 +84,7 @@ Screens.settings = (function () {
     App.text('setHint', T(HINTS[Form.field(form).kind]));
   }
 
-  function message(text, warn) {
-    App.text('setMsg', text);
-    App.$('setMsg').classList.toggle('warn', !!warn);
-  }
+  function message(text, warn) { App.say('setMsg', text, warn); }
 
   function values() {
     var c = App.config(), p = App.prefs();
