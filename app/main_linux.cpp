@@ -94,7 +94,10 @@ class EngineLibraryLoad {
       : thread_([file = platform::Utf16ToUtf8(path)] {
           g_module_open(file.c_str(), static_cast<GModuleFlags>(G_MODULE_BIND_LAZY | G_MODULE_BIND_LOCAL));
         }) {}
-  ~EngineLibraryLoad() { thread_.join(); }
+  ~EngineLibraryLoad() { Wait(); }
+  void Wait() {
+    if (thread_.joinable()) thread_.join();
+  }
   EngineLibraryLoad(const EngineLibraryLoad&) = delete;
   EngineLibraryLoad& operator=(const EngineLibraryLoad&) = delete;
 
@@ -148,6 +151,14 @@ bool StartMainWindow(const std::u16string& programDir, DatabaseOpen& database) {
   return true;
 }
 
+// GDK looks for GL visuals in gtk_init, loading Mesa's GL libraries (40 to
+// 50 ms, under the loader's lock beside the engine's load); nothing in this
+// process draws with GL, the engine drawing its pages on the CPU. Asked of
+// GDK by its variable, set before the threads start and taken out once they
+// are done, before the page can start a program (a GDK_GL of the user's own
+// is left as it is).
+bool SkipGdkGlProbe() { return !std::getenv("GDK_GL") && setenv("GDK_GL", "disable", 0) == 0; }
+
 // GDK takes the desktop's start-up id out of the environment in gtk_init,
 // while the threads above may read the environment: taken out here, before
 // them, and handed to the display once it is open, as GDK itself does.
@@ -188,6 +199,7 @@ int main(int argc, char** argv) {
   platform::KeepDiagnosticsOutOfJournal();
   for (const std::string& line : platform::KeepToOwnFolders()) std::printf("%s\n", line.c_str());
   const std::string startupId = TakeStartupId();
+  const bool glProbeSkipped = SkipGdkGlProbe();
   // The account's name and the GBK converter, which the database's thread
   // needs first, are looked up here: each loads a library of the C
   // library's own (an NSS module, the converter), which would otherwise
@@ -222,6 +234,8 @@ int main(int argc, char** argv) {
     return -1;
   }
   if (!StartMainWindow(programDir, *database)) return 0;
+  engine.Wait();
+  if (glProbeSkipped) unsetenv("GDK_GL");
   gtk_main();
   return 0;
 }

@@ -12,11 +12,14 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "bridge/text_conversion.h"
 #include "engines/webkit/wire.h"
@@ -394,6 +397,53 @@ const char kCallsScript[] = R"JS(
 // A call whose arguments pass the limit of one call (kMaxCallArgumentUnits)
 // fails alone, with its function's failure value: the calls after it, the
 // insert above all, are answered and stored.
+// GTK starts without its GL (the host draws nothing with it), asked by a
+// variable that is gone again before the page can start anything: a
+// process started later (the developer tools' web process) has the
+// program's environment as it came, a GDK_GL of the user's own included.
+struct UsersGdkGl {
+  const char* label;
+  const char* value;  // nullptr: not set
+  friend void PrintTo(const UsersGdkGl& c, std::ostream* os) { *os << c.label; }
+};
+
+class GtkWithoutGl : public ::testing::TestWithParam<UsersGdkGl> {};
+
+TEST_P(GtkWithoutGl, ALaterProcessGetsTheEnvironmentAsItCame) {
+  WebkitProgram program(PageFiles("<script>addEventListener('load', function () {"
+                                  "  jsDevTools(); record('asked', true); });</script>"));
+  if (GetParam().value) program.SetEnvironment("GDK_GL", GetParam().value);
+  program.Start();
+  ASSERT_TRUE(program.WaitForRecord("asked")) << program.Stderr();
+  // The tools' process is the later of the two.
+  const auto started = [](int pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    const std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::istringstream fields(stat.substr(stat.rfind(')') + 2));
+    std::string field;
+    for (int n = 3; n <= 22 && fields >> field; ++n) {
+    }
+    return std::stoull(field);  // the 22nd: its start, in clock ticks since boot
+  };
+  std::vector<int> pages;
+  for (int look = 0; look < 600 && pages.size() < 2 && program.Running(); ++look) {
+    pages = program.Children("WebKitWebProcess");
+    if (pages.size() < 2) usleep(50 * 1000);
+  }
+  ASSERT_EQ(pages.size(), 2u) << program.Stderr();
+  const int tools = started(pages[0]) > started(pages[1]) ? pages[0] : pages[1];
+  std::ifstream in("/proc/" + std::to_string(tools) + "/environ");
+  std::string found = "(not set)";
+  for (std::string entry; std::getline(in, entry, '\0');) {
+    if (entry.rfind("GDK_GL=", 0) == 0) found = entry.substr(7);
+  }
+  EXPECT_EQ(found, GetParam().value ? GetParam().value : "(not set)");
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, GtkWithoutGl,
+                         ::testing::Values(UsersGdkGl{"NotSet", nullptr}, UsersGdkGl{"UsersOwn", "legacy"}),
+                         [](const ::testing::TestParamInfo<UsersGdkGl>& c) { return std::string(c.param.label); });
+
 TEST(WebkitProgram, AnOversizedCallFailsAloneAndLaterCallsWork) {
   const std::string units = std::to_string(webkit_engine::kMaxCallArgumentUnits + 1);
   WebkitProgram program(PageFiles("<p>huge</p><script>(function () {"
