@@ -313,7 +313,7 @@ Screens.drill = (function () {
     back: function () {
       if (!run || !Drill.started(run.state)) return false;
       var r = run;
-      App.ask(T(r.state.seconds ? 'ask.leaveTimed' : 'ask.leaveRun'), function (yes, ms) {
+      App.ask(T(r.sitting ? 'ask.leaveExam' : r.state.seconds ? 'ask.leaveTimed' : 'ask.leaveRun'), function (yes, ms) {
         if (run !== r) return;
         if (yes) { App.go('menu'); return; }
         Drill.pause(r.state, ms);

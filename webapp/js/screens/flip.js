@@ -157,7 +157,7 @@ Screens.flip = (function () {
     back: function () {
       if (!run) return !Exam.keysOpen(endedAt, Date.now());
       if (!Flip.started(run.state)) return false;
-      ask('ask.leaveFlip', function () { App.go('menu'); });
+      ask(sitting ? 'ask.leaveExam' : 'ask.leaveFlip', function () { App.go('menu'); });
       return true;
     },
     key: function (key) {

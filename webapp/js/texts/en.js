@@ -38,6 +38,7 @@
   'flip.openAdded': 'not handed in ({n} amounts added)',
   'ask.leaveRun': 'Leave this run? What you typed is not kept. Enter leaves; any other key goes back to the run. The clock is stopped meanwhile.',
   'ask.leaveTimed': 'Leave this test? What you typed is not kept. Enter leaves; any other key goes back to the test. The clock is stopped meanwhile.',
+  'ask.leaveExam': 'Leave the exam? No result file is written and nothing of it is kept. Enter leaves; any other key goes back to the exam. The clock is stopped meanwhile.',
   'ask.leaveFlip': 'Leave this sheet? Nothing of it is kept. Enter leaves; any other key goes back to the sheet. The clock is stopped meanwhile.',
   'ask.handIn': 'Hand in the whole sheet now? Enter hands it in; any other key goes back to the sheet. The clock is stopped meanwhile.',
   'sum.wait': 'Time is up: a moment, then Enter for once more, Esc for the menu.',
