@@ -182,6 +182,25 @@ test('what an entry takes', async (t) => {
   });
 });
 
+test('Enter with nothing typed for the question hands in nothing', () => {
+  const book = knownBook();
+  const sheet = Flip.questions(3, 3);
+  const CASES = [
+    // keys, then the totals handed in (cents) and the question in hand
+    {keys: 'E', handed: [], q: 0},
+    {keys: amounts(book, sheet[0]) + ' E E E', handed: [Flip.answer(book, sheet[0])], q: 1},
+    {keys: '+ + E', handed: [], q: 0},                  // pages turned, nothing added
+    {keys: '5 E E', handed: [500], q: 1},               // a total typed alone is handed in, once
+    {keys: '5 + 5 - E', handed: [0], q: 1},             // added and taken back: something was typed
+  ];
+  for (const c of CASES) {
+    const s = Flip.start(book, sheet);
+    keys(s, c.keys);
+    assert.deepStrictEqual(s.answers.map((a) => a.entered), c.handed, c.keys);
+    assert.strictEqual(s.q, c.q, c.keys);
+  }
+});
+
 test('a run\'s stored row', async (t) => {
   const book = knownBook();
   const sheet = Flip.questions(7, 10);

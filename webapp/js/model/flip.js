@@ -191,7 +191,8 @@
   // One key: a digit or "." types the amount; "+" adds it and turns to the
   // next page, "-" turns back a page and takes it off there (so "-" undoes a
   // "+"), never before the question's first page: there it does nothing;
-  // Backspace takes back a character; Enter hands in the sum as the total;
+  // Backspace takes back a character; Enter hands in the sum as the total
+  // (nothing when nothing was typed for the question, as "*" does);
   // "*" hands in the whole sheet. What it did, or null when nothing.
   function press(s, key, now) {
     if (s.done || tick(s, now)) return null;
@@ -220,7 +221,9 @@
       add(s, -1, '-');
       result = {type: 'page'};
     } else if (key === 'Enter') {
-      if (first && !s.entry) return null;
+      // Nothing typed for the question: a second Enter (a bounce, a key held
+      // at the end) would hand in the next question as 0.00, lost for good.
+      if (!s.entry && !s.tape.length) return null;
       if (first) s.begin = s.qBegin = now;
       handIn(s, now);
       return {type: 'answer', right: s.answers[s.answers.length - 1].right, done: s.done};
