@@ -862,6 +862,9 @@ TEST(ClassExam, TimedTestSatByTwoStudentsAtOnceGivesBothTheSeededRows) {
     for (std::size_t r = 0; r < t.rows; ++r) typed += rows[r] + "\n";
     Press(t.s.id, Keys(typed));
   }
+  // The second asks to leave and never answers: the exam's minute runs on
+  // under the question, and ends the sitting as it ends the other.
+  Press(sitters[1].s.id, " Escape");
   for (int look = 0; look < 1200 && ResultFiles(shared.path()).size() < 2; ++look) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }

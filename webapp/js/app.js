@@ -64,7 +64,7 @@ var App = (function () {
   //   typing     true on a screen with fields: "/" is then typed, and keys
   //              the screen refuses reach the focused field
   function go(name, arg) {
-    if (asking) { asking = null; $('ask').hidden = true; }
+    if (asking) unask();
     if (current && Screens[current].leave) Screens[current].leave();
     current = name;
     var all = document.querySelectorAll('.screen');
@@ -112,18 +112,24 @@ var App = (function () {
 
   // A question over the screen (leave a run? hand in the sheet?): Enter
   // says yes, any other key no and is not handed on; the screen's clocks
-  // stand still meanwhile. answer(yes, ms): ms the time it stood open.
-  var asking = null;  // {answer, since}
+  // stand still meanwhile, unless `clockRuns` (an exam's time is the same
+  // for the whole class: a question must not lengthen one sitting). Such a
+  // question goes when the run it asks about ends. answer(yes, ms): ms the
+  // time it stood open.
+  var asking = null;  // {answer, since, clockRuns}
   var MODIFIERS = ['Shift', 'Control', 'Alt', 'Meta', 'NumLock', 'CapsLock', 'AltGraph'];
-  function ask(message, answer) {
-    asking = {answer: answer, since: Date.now()};
+  function ask(message, answer, clockRuns) {
+    asking = {answer: answer, since: Date.now(), clockRuns: !!clockRuns};
     text('askText', message);
     $('ask').hidden = false;
   }
-  function answered(key) {
-    var a = asking;
+  function unask() {
     asking = null;
     $('ask').hidden = true;
+  }
+  function answered(key) {
+    var a = asking;
+    unask();
     a.answer(key === 'Enter', Date.now() - a.since);
   }
 
@@ -152,10 +158,12 @@ var App = (function () {
 
   // Clocks that run while no key comes: speed falling, a test's time.
   var TICK_MS = 200;
-  setInterval(function () { if (!asking && Screens[current].tick) Screens[current].tick(); }, TICK_MS);
+  setInterval(function () {
+    if ((!asking || asking.clockRuns) && Screens[current].tick) Screens[current].tick();
+  }, TICK_MS);
 
   var api = {$: $, text: text, say: say, prefs: prefs, savePrefs: savePrefs, config: config, applyBackground: applyBackground,
-             play: play, go: go, notice: notice, ask: ask, openHelp: openHelp, helpFailed: helpFailed,
+             play: play, go: go, notice: notice, ask: ask, unask: unask, openHelp: openHelp, helpFailed: helpFailed,
              applyTexts: applyTexts};
   window.addEventListener('load', function () {
     Texts.use(prefs().lang);

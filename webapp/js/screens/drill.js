@@ -309,16 +309,17 @@ Screens.drill = (function () {
       renderRows();
     },
     leave: function () { run = null; },
-    // Esc or "/" with keys typed asks first; the clock stands while it asks.
+    // Esc or "/" with keys typed asks first; the clock stands while it asks,
+    // but for an exam's sitting.
     back: function () {
       if (!run || !Drill.started(run.state)) return false;
       var r = run;
       App.ask(T(r.sitting ? 'ask.leaveExam' : r.state.seconds ? 'ask.leaveTimed' : 'ask.leaveRun'), function (yes, ms) {
         if (run !== r) return;
         if (yes) { App.go('menu'); return; }
-        Drill.pause(r.state, ms);
+        if (!r.sitting) Drill.pause(r.state, ms);
         renderStats(Date.now());
-      });
+      }, !!r.sitting);
       return true;
     },
     key: function (key) {

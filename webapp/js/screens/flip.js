@@ -94,6 +94,7 @@ Screens.flip = (function () {
     var stored = Store.saveRun(record, Flip.children(s)) > 0;
     App.play('done');
     run = null;
+    App.unask();  // a sitting's question, when its time ran out meanwhile
     showResult(s, stored, sitting ? Screens.examSit.finished(sitting, examFigures(s, record), examItems(s)) : '');
   }
 
@@ -131,15 +132,16 @@ Screens.flip = (function () {
     render(Date.now());
   }
 
-  // A question over the sheet; the clock stands while it asks.
+  // A question over the sheet; the clock stands while it asks, but for an
+  // exam's sitting.
   function ask(text, onYes) {
     var r = run;
     App.ask(T(text), function (yes, ms) {
       if (run !== r) return;
       if (yes) { onYes(); return; }
-      Flip.pause(r.state, ms);
+      if (!sitting) Flip.pause(r.state, ms);
       renderSide(Date.now());
-    });
+    }, !!sitting);
   }
 
   function press(key) {
@@ -163,7 +165,7 @@ Screens.flip = (function () {
     key: function (key) {
       // An exam is sat once: its result stays until Esc.
       if (!run) { if (key === 'Enter' && last && !sitting && Exam.keysOpen(endedAt, Date.now())) begin(); return; }
-      if (key === '*' && Flip.started(run.state)) { ask('ask.handIn', function () { press('*'); }); return; }
+      if (key === '*' && Flip.started(run.state)) { ask(sitting ? 'ask.handInExam' : 'ask.handIn', function () { press('*'); }); return; }
       press(key);
     },
     tick: function () {
