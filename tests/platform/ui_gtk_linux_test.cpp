@@ -412,6 +412,14 @@ TEST_F(GtkDialogs, InitialFolderWithoutAnExactNameLetsTheSystemChoose) {
   EXPECT_NE(FolderShownFor(Utf8ToUtf16(dir_.path().string() + "/") + u"\xD800"), other);
 }
 
+// Without a folder to open at, the home folder, not the recent files.
+TEST_F(GtkDialogs, NoUsableInitialFolderOpensAtHome) {
+  const std::string home = g_get_home_dir();
+  EXPECT_EQ(FolderShownFor(u""), home);
+  EXPECT_EQ(FolderShownFor(Utf8ToUtf16((dir_.path() / "nosuch").string())), home);
+  EXPECT_EQ(FolderShownFor(Utf8ToUtf16(dir_.path().string() + "/") + u"\xD800"), home);
+}
+
 TEST_F(GtkDialogs, FolderChooserSelectsFolders) {
   const std::string chosen = (dir_.path() / "练习").string();
   std::filesystem::create_directory(chosen);
