@@ -113,6 +113,7 @@ void DiskModel::Apply(const Record& record) {
       return;
     }
     case Op::Mark:
+    case Op::Armed:
       return;
   }
   pending_.push_back(record);

@@ -3,10 +3,14 @@
 // on the files of the folders named in POWERCUT_DIRS (colon-separated,
 // absolute), and the bytes appended to the file POWERCUT_WITNESS (the
 // probe's log, whose lines say which calls answered true). The trace goes
-// to POWERCUT_TRACE. Streams opened with fopen write through the C
+// to POWERCUT_TRACE. With POWERCUT_KILL_AFTER=n the process kills itself
+// (SIGKILL) right after the n-th change recorded once the file POWERCUT_ARM
+// exists: a kill at each write, sync or removal of a stretch the test
+// chooses. Streams opened with fopen write through the C
 // library's own calls, which no preload sees: their file is read back after
 // each stream call and the change recorded.
 #include <dlfcn.h>
+#include <pthread.h>
 #include <fcntl.h>
 #include <stdarg.h>
 #include <sys/stat.h>
@@ -14,6 +18,7 @@
 #include <sys/uio.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -40,6 +45,10 @@ struct Recorder {
   int trace = -1;
   std::vector<std::string> folders;
   std::string witness;
+  std::string arm;          // counting starts once this file exists
+  bool armed = false;
+  unsigned long killAfter = 0;  // 0: never
+  unsigned long counted = 0;
   std::uint32_t nextFile = 1;
   std::map<std::string, std::uint32_t> names;  // path -> file
   struct Open {
@@ -68,6 +77,11 @@ struct Guard {
 
 bool Active() { return depth == 0 && R().trace >= 0; }
 
+// A child forked by a process of many threads (a helper before its exec)
+// records nothing: its copy of the recorder's lock may be held by a thread
+// it does not have.
+void ForkedChild() { R().trace = -1; }
+
 __attribute__((constructor)) void Start() {
   const char* trace = std::getenv("POWERCUT_TRACE");
   const char* dirs = std::getenv("POWERCUT_DIRS");
@@ -82,14 +96,17 @@ __attribute__((constructor)) void Start() {
     start = end + 1;
   }
   if (const char* witness = std::getenv("POWERCUT_WITNESS")) R().witness = witness;
+  if (const char* arm = std::getenv("POWERCUT_ARM")) R().arm = arm;
+  if (const char* n = std::getenv("POWERCUT_KILL_AFTER")) R().killAfter = std::strtoul(n, nullptr, 10);
   R().trace =
       static_cast<int>(syscall(SYS_openat, AT_FDCWD, trace, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600));
-  // Helper processes (none expected) would interleave their records.
+  // Helper processes would interleave their records.
   unsetenv("LD_PRELOAD");
+  pthread_atfork(nullptr, nullptr, ForkedChild);
 }
 
-void Emit(Op op, std::uint32_t file, std::uint64_t value, const std::string& path, const void* data,
-          std::size_t length) {
+void Put(Op op, std::uint32_t file, std::uint64_t value, const std::string& path, const void* data,
+         std::size_t length) {
   RecordHeader header{static_cast<std::uint8_t>(op), file, value, static_cast<std::uint32_t>(path.size()),
                       static_cast<std::uint32_t>(length)};
   std::string record(reinterpret_cast<const char*>(&header), sizeof header);
@@ -101,6 +118,20 @@ void Emit(Op op, std::uint32_t file, std::uint64_t value, const std::string& pat
     if (n <= 0) std::abort();  // a trace with a hole would prove nothing
     done += static_cast<std::size_t>(n);
   }
+}
+
+// A change to the files (not a file first met, nor the witness) counts once
+// armed; the kill comes after its record, so the trace ends with it.
+void Emit(Op op, std::uint32_t file, std::uint64_t value, const std::string& path, const void* data,
+          std::size_t length) {
+  const bool change = op != Op::Init && op != Op::Mark;
+  if (change && !R().arm.empty() && !R().armed &&
+      syscall(SYS_faccessat, AT_FDCWD, R().arm.c_str(), F_OK, 0) == 0) {
+    R().armed = true;
+    Put(Op::Armed, 0, 0, R().arm, nullptr, 0);
+  }
+  Put(op, file, value, path, data, length);
+  if (change && R().armed && ++R().counted == R().killAfter) syscall(SYS_kill, getpid(), SIGKILL);
 }
 
 std::string Absolute(int dirfd, const char* path) {

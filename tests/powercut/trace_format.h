@@ -16,6 +16,7 @@ enum class Op : std::uint8_t {
   FileSync,    // fsync or fdatasync of file `file`
   FolderSync,  // fsync of the folder `path`
   Mark,        // bytes appended to the witness (the probe's log)
+  Armed,       // the file POWERCUT_ARM first seen: later changes count for POWERCUT_KILL_AFTER
 };
 
 #pragma pack(push, 1)
