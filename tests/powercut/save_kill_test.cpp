@@ -43,6 +43,8 @@ struct SaveCase {
   // Whether the screen shows the run's end (its summary or result) or its
   // detail, not the run itself.
   std::function<bool(const Screenshot&, const WindowGeometry&)> ended;
+  // What the last select of stateSql gives for a whole run.
+  std::string agrees;
   // Whether its detail draws the result as the run's end did.
   bool detailLikeTheEnd = false;
 };
@@ -281,6 +283,9 @@ void SaveKill::Run(const SaveCase& c) {
   Screenshot detail;
   const std::string whole = Restart(c, label + "-detail-whole", &detail);
   ASSERT_NE(whole, absent_);
+  // The uncut run itself is whole: its record agrees with its rows.
+  ASSERT_GE(whole.size(), c.agrees.size());
+  ASSERT_EQ(whole.substr(whole.size() - c.agrees.size()), c.agrees) << whole;
   // The detail read back from the file shows what the end of the run
   // showed from the run itself.
   if (c.detailLikeTheEnd) {
@@ -289,6 +294,7 @@ void SaveKill::Run(const SaveCase& c) {
     EXPECT_EQ(shown, again);
   }
   std::printf("%s: the save's %zu changes\n%s", c.label, save.size(), listed.c_str());
+  std::printf("%s: the run stored whole:\n%s", c.label, whole.c_str());
 
   // A kill after each change. A run's save may write a page more or less
   // than the one recorded; a kill point past its end never comes, and the
@@ -363,6 +369,7 @@ TEST_F(SaveKill, DrillIsWholeOrAbsentAfterAKillAtEveryChangeOfItsSave) {
       "select r.totalnum=sum(k.count)+sum(k.extra), r.errnum=sum(k.errnum)+sum(k.extra), "
       "length(r.errstr)=sum(k.errnum)" + run + " and k.keyname between '0' and '9';\n";
   c.ended = [](const Screenshot& shot, const WindowGeometry& window) { return !Drilling(shot, window); };
+  c.agrees = "1|1|1\n";
   c.detailLikeTheEnd = true;
   Run(c);
 }
@@ -398,6 +405,7 @@ TEST_F(SaveKill, FlippingRunIsWholeOrAbsentAfterAKillAtEveryChangeOfItsSave) {
       // The record agrees with its questions: right and wrong totals handed in.
       "select r.score=sum(q.entered<>'' and q.entered=q.answer), r.errnum=sum(q.entered<>'' and q.entered<>q.answer)" +
       run + ";\n";
+  c.agrees = "1|1\n";
   c.ended = [flipping](const Screenshot& shot, const WindowGeometry& window) { return !flipping(shot, window); };
   Run(c);
 }
