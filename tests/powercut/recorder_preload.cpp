@@ -6,7 +6,8 @@
 // to POWERCUT_TRACE. With POWERCUT_KILL_AFTER=n the process kills itself
 // (SIGKILL) right after the n-th change recorded once the file POWERCUT_ARM
 // exists: a kill at each write, sync or removal of a stretch the test
-// chooses. Streams opened with fopen write through the C
+// chooses; with POWERCUT_KILL_AFTER=unlink, after the first removal then
+// (a rollback journal's, which commits). Streams opened with fopen write through the C
 // library's own calls, which no preload sees: their file is read back after
 // each stream call and the change recorded.
 #include <dlfcn.h>
@@ -48,6 +49,7 @@ struct Recorder {
   std::string arm;          // counting starts once this file exists
   bool armed = false;
   unsigned long killAfter = 0;  // 0: never
+  bool killAfterUnlink = false;  // "unlink": after the first removal
   unsigned long counted = 0;
   std::uint32_t nextFile = 1;
   std::map<std::string, std::uint32_t> names;  // path -> file
@@ -97,7 +99,10 @@ __attribute__((constructor)) void Start() {
   }
   if (const char* witness = std::getenv("POWERCUT_WITNESS")) R().witness = witness;
   if (const char* arm = std::getenv("POWERCUT_ARM")) R().arm = arm;
-  if (const char* n = std::getenv("POWERCUT_KILL_AFTER")) R().killAfter = std::strtoul(n, nullptr, 10);
+  if (const char* n = std::getenv("POWERCUT_KILL_AFTER")) {
+    R().killAfterUnlink = std::strcmp(n, "unlink") == 0;
+    R().killAfter = std::strtoul(n, nullptr, 10);
+  }
   R().trace =
       static_cast<int>(syscall(SYS_openat, AT_FDCWD, trace, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600));
   // Helper processes would interleave their records.
@@ -131,7 +136,8 @@ void Emit(Op op, std::uint32_t file, std::uint64_t value, const std::string& pat
     Put(Op::Armed, 0, 0, R().arm, nullptr, 0);
   }
   Put(op, file, value, path, data, length);
-  if (change && R().armed && ++R().counted == R().killAfter) syscall(SYS_kill, getpid(), SIGKILL);
+  if (change && R().armed && (++R().counted == R().killAfter || (R().killAfterUnlink && op == Op::Unlink)))
+    syscall(SYS_kill, getpid(), SIGKILL);
 }
 
 std::string Absolute(int dirfd, const char* path) {

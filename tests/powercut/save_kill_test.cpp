@@ -4,13 +4,15 @@
 // its n-th write, sync or removal once the test has armed it. After each
 // kill the program starts again on that file, and the run is there whole
 // (its record and every child row, agreeing with each other) or not at all.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <fstream>
+#include <cstring>
 #include <thread>
 #include <filesystem>
 #include <functional>
@@ -51,9 +53,16 @@ struct SaveCase {
 
 // Whether a process has ended (or is a zombie left to its parent).
 bool Gone(int pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string field;
-  return !(stat >> field >> field >> field) || field == "Z" || field == "X";
+  // Read with plain calls: a stream throws when the process ends mid-read.
+  const int fd = open(("/proc/" + std::to_string(pid) + "/stat").c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return true;
+  char text[512];
+  const ssize_t n = read(fd, text, sizeof text - 1);
+  close(fd);
+  if (n <= 0) return true;
+  text[n] = '\0';
+  const char* close = std::strrchr(text, ')');
+  return !close || close[1] == '\0' || close[2] == 'Z' || close[2] == 'X';
 }
 
 bool Drilling(const Screenshot& shot, const WindowGeometry& window) { return CountColour(shot, window, kBlue) > 6000; }
@@ -123,14 +132,14 @@ class SaveKill : public ::testing::Test {
   // Starts the program on the file as it was before the run, recording its
   // changes into `trace` and killed after the `killAfter`-th once armed
   // (never for 0), and types the run to its end.
-  Started TypeTheRun(const SaveCase& c, const std::string& trace, int killAfter) {
+  Started TypeTheRun(const SaveCase& c, const std::string& trace, const std::string& killAfter) {
     WriteFileBytes(program_.path("userdata.db"), pristine_);
     fs::remove(program_.path("userdata.db-journal"));
     fs::remove(arm_.file("armed"));
     const std::string folder = fs::path(program_.path("userdata.db")).parent_path().string();
     for (const auto& [name, value] : powercut::RecorderEnvironment(trace, {folder})) program_.SetEnvironment(name, value);
     program_.SetEnvironment("POWERCUT_ARM", arm_.file("armed"));
-    program_.SetEnvironment("POWERCUT_KILL_AFTER", std::to_string(killAfter));
+    program_.SetEnvironment("POWERCUT_KILL_AFTER", killAfter);
     const Started s = StartDrawn();
     if (s.id == 0) return s;
     c.typeAllButTheLastEnter(program_, s);
@@ -226,7 +235,7 @@ class SaveKill : public ::testing::Test {
 
   WebappProgram program_;
   std::vector<int> engine_;  // the WebKit processes of the run in hand
-  int undrawn_ = 0;          // starts whose page was never drawn
+  int undrawn_ = 0;          // starts that did not draw the page (tried again)
   TempDir arm_, traces_;
   std::string pristine_, absent_;
   std::function<bool(const Screenshot&, const WindowGeometry&)> c_ended_;
@@ -255,7 +264,7 @@ void SaveKill::Run(const SaveCase& c) {
   Screenshot summary;
   WindowGeometry window;
   {
-    const Started s = TypeTheRun(c, trace, 0);
+    const Started s = TypeTheRun(c, trace, "0");
     ASSERT_NE(s.id, 0u);
     window = s.window;
     ASSERT_TRUE(program_.WaitForRecord(c.typedesc)) << program_.Stderr();
@@ -296,50 +305,58 @@ void SaveKill::Run(const SaveCase& c) {
   std::printf("%s: the save's %zu changes\n%s", c.label, save.size(), listed.c_str());
   std::printf("%s: the run stored whole:\n%s", c.label, whole.c_str());
 
-  // A kill after each change. A run's save may write a page more or less
-  // than the one recorded; a kill point past its end never comes, and the
-  // run must then be whole.
-  int wholeAfter = 0, absentAfter = 0, endedFirst = 0;
-  for (std::size_t n = 1; n <= save.size(); ++n) {
-    SCOPED_TRACE("killed after change " + std::to_string(n) + ": " + save[n - 1]);
-    const std::string cut = traces_.file("kill" + std::to_string(n));
-    const Started s = TypeTheRun(c, cut, static_cast<int>(n));
+  // A kill after each change, and one right after the journal's removal
+  // (the commit, whatever its place in that run). A run's save may write
+  // pages more or fewer than the one recorded: the kills go on past its
+  // length until a save ends before its kill point, and the run must then
+  // be whole.
+  int wholeAfter = 0, absentAfter = 0, kills = 0;
+  bool endedFirst = false;
+  const std::size_t points = 2 * save.size();
+  for (std::size_t n = 0; n <= points && !endedFirst; ++n) {
+    const std::string point = n == 0 ? "unlink" : std::to_string(n);
+    SCOPED_TRACE("killed after change " + point + (n > 0 && n <= save.size() ? ": " + save[n - 1] : ""));
+    const std::string cut = traces_.file("kill" + point);
+    const Started s = TypeTheRun(c, cut, point);
     ASSERT_NE(s.id, 0u);
     for (int look = 0; look < 100 && program_.Running(); ++look) {
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     const bool killed = !program_.Running();
-    if (!killed) {
-      ++endedFirst;
-      kill(program_.pid(), SIGKILL);
-    }
+    if (!killed) kill(program_.pid(), SIGKILL);
+    endedFirst = !killed;
     ASSERT_EQ(program_.WaitForExit(), 128 + SIGKILL) << program_.Stderr();
-    // The kill fell inside the save: after n changes of it, the journal's
-    // removal (the commit) at most the one before the last.
+    // The kill fell inside the save: after n changes of it (or its commit),
+    // the journal's removal at most the one before the last.
     const std::vector<std::string> made = ChangesOfTheSave(cut);
-    if (killed) {
-      ASSERT_EQ(made.size(), n);
-      ASSERT_EQ(made.front(), "create userdata.db-journal");
-      const auto unlink = std::find(made.begin(), made.end(), "unlink userdata.db-journal");
-      ASSERT_TRUE(unlink == made.end() || made.end() - unlink <= 2);
-    } else {
+    ASSERT_FALSE(made.empty());
+    ASSERT_EQ(made.front(), "create userdata.db-journal");
+    const auto unlink = std::find(made.begin(), made.end(), "unlink userdata.db-journal");
+    if (!killed) {
       ASSERT_LT(made.size(), n);
       ASSERT_EQ(made.back(), "folder-sync " + folder);
+    } else if (n == 0) {
+      ASSERT_EQ(made.back(), "unlink userdata.db-journal");
+    } else {
+      ++kills;
+      ASSERT_EQ(made.size(), n);
+      ASSERT_TRUE(unlink == made.end() || made.end() - unlink <= 2);
     }
-    const std::string state = Restart(c, label + "-detail-after-" + std::to_string(n));
+    const std::string state = Restart(c, label + "-detail-after-" + point);
     if (state == whole) {
       ++wholeAfter;
     } else if (state == absent_) {
       ++absentAfter;
-      EXPECT_TRUE(killed) << "a save that ended left nothing";
+      EXPECT_TRUE(killed && unlink == made.end()) << "a committed save left nothing";
     } else {
       ADD_FAILURE() << "half a run:\n" << state << "whole:\n" << whole;
     }
   }
-  std::printf("%s: %zu kill points, %d left the run whole, %d left no trace of it, %d came after the save's "
-              "end; %d starts never drew the page\n",
-              c.label, save.size(), wholeAfter, absentAfter, endedFirst, undrawn_);
-  RecordProperty("kills", static_cast<int>(save.size()));
+  EXPECT_TRUE(endedFirst) << "no save ended within " << points << " changes";
+  std::printf("%s: %d kills at each change until a save ended first, and one at the commit: %d left the run "
+              "whole, %d left no trace of it; %d starts tried again\n",
+              c.label, kills, wholeAfter, absentAfter, undrawn_);
+  RecordProperty("kills", kills + 1);
   RecordProperty("whole", wholeAfter);
   RecordProperty("absent", absentAfter);
 }
