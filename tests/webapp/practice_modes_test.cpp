@@ -163,6 +163,49 @@ TEST(PracticeModes, TimedTestEndsByItselfAfterAMinute) {
   EXPECT_TRUE(WaitForScreen(program, s.window, "", [&](const Screenshot& shot) { return Drilling(shot, s.window); }));
 }
 
+// The longest result there is: a timed test in English that also opens the
+// course's next lesson (stored figures of 4 5 6 reach its targets), so a
+// first best, the targets, the level and two lines of what opened. It shows
+// whole: the key line above the window's last rows.
+TEST(PracticeModes, TimedTestResultInEnglishWithTheCourseLineShowsWhole) {
+  WebappProgram program;
+  const Started s = Start(program);
+  ASSERT_NE(s.id, 0u) << program.Stderr();
+  // 400 presses of each, so that the test's own misses cannot take a key below the targets.
+  Sql(program, kInsertRuns + "values (6, 400, 200, 100, 200, 1200, 0, 0, '', 'seed');\n"
+                             "insert into keystats (record_id, keyname, count, errnum, extra, timed, totalms, typed) values "
+                             "(1,'4',400,0,0,400,120000,''), (1,'5',400,0,0,400,120000,''), "
+                             "(1,'6',400,0,0,400,120000,'');\n");
+  // The menu with the stored figures: the page listens.
+  ASSERT_TRUE(WaitForScreen(program, s.window, "Escape", [&](const Screenshot& shot) {
+    return CountColour(shot, s.window, kKeyReached) > 1000;
+  })) << program.Stderr();
+  // Settings, "+" five times to the language, 6 for English, Enter; the
+  // window's title follows the language.
+  Press(s.id, " 85" + Repeat(kKeypadAdd, 5) + " 85 " + kKeypadEnter);
+  ASSERT_NE(program.WaitForWindow(kWebappTitleEnglish), 0u) << program.Stderr();
+  ASSERT_TRUE(WaitForScreen(program, s.window, kKeypadAdd,
+                            [&](const Screenshot& shot) { return Drilling(shot, s.window); }))
+      << program.Stderr();
+  const auto first = std::chrono::steady_clock::now();
+  Press(s.id, Repeat(kKeypad4, 4) + Repeat(kKeypad5, 4) + Repeat(kKeypad6, 4) + " " + kKeypadEnter);
+  const std::string desc = NarrowFromUtf8("限时测试1分钟12位");
+  bool stored = false;
+  while (!stored && program.Running() && std::chrono::steady_clock::now() - first < std::chrono::seconds(120)) {
+    for (const Record& record : program.Records()) stored = stored || record.typedesc == desc;
+    if (!stored) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  ASSERT_TRUE(stored) << program.Stderr();
+  EXPECT_TRUE(WaitForScreen(program, s.window, "", [&](const Screenshot& shot) {
+    return !Drilling(shot, s.window) && CountColour(shot, s.window, kUnlockText) > 300;
+  })) << "no course line on the result";
+  std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  SaveScreenshot("timed-test-summary-en-course");
+  EXPECT_EQ(NotPage(TakeScreenshot(program.path()), s.window, 0, s.window.height - 24, s.window.width, s.window.height),
+            0u)
+      << "the result runs past the window's bottom";
+}
+
 // Menu key -: the course. Stored figures of 4 5 6 fast and sure put the
 // learner in the second lesson (7 8 9 unlocked) straight away; its rows
 // hold only the unlocked keys. Typed with one row too long (an extra key)

@@ -93,7 +93,7 @@ var ResultView = (function () {
     var left = el('div', 'resLeft');
     left.appendChild(figureTable(record, stats));
     var canvas = el('canvas');
-    canvas.width = 520; canvas.height = 190;
+    canvas.width = 520; canvas.height = 160;  // low enough for a timed test's result with every line
     left.appendChild(canvas);
     var right = el('div', 'resRight');
     right.appendChild(el('div', 'cap', T('result.heat')));
