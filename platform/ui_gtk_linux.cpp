@@ -105,11 +105,17 @@ bool ChooseFile(const FileDialogRequest& request, std::u16string& path) {
   gtk_file_chooser_set_do_overwrite_confirmation(chooser, FALSE);
   AddFilters(chooser, request);
   // A folder whose text has no exact UTF-8 form is no folder to open at.
-  // Without one, the home folder, as the folder chooser: GTK's recent files
-  // are a list the keypad's arrows cannot leave for a folder.
+  // Without one the save chooser opens in the working folder (the
+  // program's, where an export then lands on Enter alone); the open chooser
+  // would show the recent files, a list the keypad's arrows cannot leave
+  // for a folder, so it opens there too.
   std::string folder;
   if (ExactUtf8(request.initialFolder, folder)) folder = FileNameFromUtf8(folder);
-  if (folder.empty() || !g_file_test(folder.c_str(), G_FILE_TEST_IS_DIR)) folder = g_get_home_dir();
+  if (folder.empty() || !g_file_test(folder.c_str(), G_FILE_TEST_IS_DIR)) {
+    gchar* working = g_get_current_dir();
+    folder = working;
+    g_free(working);
+  }
   gtk_file_chooser_set_current_folder(chooser, folder.c_str());
   std::string name;
   if (request.save && ExactUtf8(request.suggestedName, name) && !name.empty()) {

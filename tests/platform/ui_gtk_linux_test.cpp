@@ -412,12 +412,13 @@ TEST_F(GtkDialogs, InitialFolderWithoutAnExactNameLetsTheSystemChoose) {
   EXPECT_NE(FolderShownFor(Utf8ToUtf16(dir_.path().string() + "/") + u"\xD800"), other);
 }
 
-// Without a folder to open at, the home folder, not the recent files.
-TEST_F(GtkDialogs, NoUsableInitialFolderOpensAtHome) {
-  const std::string home = g_get_home_dir();
-  EXPECT_EQ(FolderShownFor(u""), home);
-  EXPECT_EQ(FolderShownFor(Utf8ToUtf16((dir_.path() / "nosuch").string())), home);
-  EXPECT_EQ(FolderShownFor(Utf8ToUtf16(dir_.path().string() + "/") + u"\xD800"), home);
+// Without a folder to open at, the working folder, where the save chooser
+// opens then, not the recent files.
+TEST_F(GtkDialogs, NoUsableInitialFolderOpensInTheWorkingFolder) {
+  const std::string working = std::filesystem::current_path().string();
+  EXPECT_EQ(FolderShownFor(u""), working);
+  EXPECT_EQ(FolderShownFor(Utf8ToUtf16((dir_.path() / "nosuch").string())), working);
+  EXPECT_EQ(FolderShownFor(Utf8ToUtf16(dir_.path().string() + "/") + u"\xD800"), working);
 }
 
 TEST_F(GtkDialogs, FolderChooserSelectsFolders) {
