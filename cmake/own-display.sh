@@ -22,7 +22,14 @@ fi
 export DISPLAY=":$number"
 "$@"
 status=$?
+# A server that misses its TERM (seen once in 19 minutes of waiting) must
+# not hold the test, and ctest's output pipe it shares, for good.
 kill "$server" 2>/dev/null
+for _ in $(seq 50); do
+  kill -0 "$server" 2>/dev/null || break
+  sleep 0.1
+done
+kill -KILL "$server" 2>/dev/null
 wait "$server" 2>/dev/null
 rm -rf "$work"
 exit "$status"
