@@ -4,7 +4,6 @@
 // its n-th write, sync or removal once the test has armed it. After each
 // kill the program starts again on that file, and the run is there whole
 // (its record and every child row, agreeing with each other) or not at all.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
@@ -50,20 +49,6 @@ struct SaveCase {
   // Whether its detail draws the result as the run's end did.
   bool detailLikeTheEnd = false;
 };
-
-// Whether a process has ended (or is a zombie left to its parent).
-bool Gone(int pid) {
-  // Read with plain calls: a stream throws when the process ends mid-read.
-  const int fd = open(("/proc/" + std::to_string(pid) + "/stat").c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return true;
-  char text[512];
-  const ssize_t n = read(fd, text, sizeof text - 1);
-  close(fd);
-  if (n <= 0) return true;
-  text[n] = '\0';
-  const char* close = std::strrchr(text, ')');
-  return !close || close[1] == '\0' || close[2] == 'Z' || close[2] == 'X';
-}
 
 bool Drilling(const Screenshot& shot, const WindowGeometry& window) { return CountColour(shot, window, kBlue) > 6000; }
 
@@ -189,10 +174,10 @@ class SaveKill : public ::testing::Test {
   void WaitForTheEngineToEnd() {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     for (const int child : engine_) {
-      while (!Gone(child) && std::chrono::steady_clock::now() < deadline) {
+      while (!ProcessGone(child) && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
       }
-      if (!Gone(child)) {
+      if (!ProcessGone(child)) {
         ADD_FAILURE() << "WebKit process " << child << " outlived the program";
         kill(child, SIGKILL);
       }

@@ -79,6 +79,24 @@ std::string ReadIfThere(const std::string& path) {
   return bytes.str();
 }
 
+// Read with plain calls: a file stream throws when the process ends mid-read.
+std::string ProcessFile(int pid, const char* name) {
+  const int fd = open(("/proc/" + std::to_string(pid) + "/" + name).c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return {};
+  std::string bytes;
+  char chunk[4096];
+  for (ssize_t n; (n = read(fd, chunk, sizeof chunk)) > 0;) bytes.append(chunk, static_cast<std::size_t>(n));
+  close(fd);
+  return bytes;
+}
+
+bool ProcessGone(int pid) {
+  // pid (comm) state ...: the name may hold blanks and parentheses.
+  const std::string stat = ProcessFile(pid, "stat");
+  const std::string::size_type close = stat.rfind(')');
+  return close == std::string::npos || close + 2 >= stat.size() || stat[close + 2] == 'Z' || stat[close + 2] == 'X';
+}
+
 std::vector<unsigned long> VisibleWindows(int pid, const std::string& title) {
   std::vector<unsigned long> windows;
   std::istringstream found(RunCommand(WindowSearch(pid, title) + " 2>/dev/null"));

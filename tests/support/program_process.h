@@ -29,6 +29,11 @@ std::string Quoted(const std::string& text);
 std::string RunCommand(const std::string& command, int* status = nullptr);
 // A file's bytes; empty when it is not there (yet).
 std::string ReadIfThere(const std::string& path);
+// A file of process `pid` under /proc ("stat", "environ"...); empty once
+// the process is gone, even when it ends while the file is read.
+std::string ProcessFile(int pid, const char* name);
+// Whether process `pid` has ended (or is a zombie left to its parent).
+bool ProcessGone(int pid);
 
 // The visible windows of process `pid` titled exactly `title`.
 std::vector<unsigned long> VisibleWindows(int pid, const std::string& title);

@@ -12,7 +12,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <iterator>
 #include <map>
@@ -417,8 +416,7 @@ TEST_P(GtkWithoutGl, ALaterProcessGetsTheEnvironmentAsItCame) {
   ASSERT_TRUE(program.WaitForRecord("asked")) << program.Stderr();
   // The tools' process is the later of the two.
   const auto started = [](int pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    const std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string stat = ProcessFile(pid, "stat");
     std::istringstream fields(stat.substr(stat.rfind(')') + 2));
     std::string field;
     for (int n = 3; n <= 22 && fields >> field; ++n) {
@@ -432,7 +430,7 @@ TEST_P(GtkWithoutGl, ALaterProcessGetsTheEnvironmentAsItCame) {
   }
   ASSERT_EQ(pages.size(), 2u) << program.Stderr();
   const int tools = started(pages[0]) > started(pages[1]) ? pages[0] : pages[1];
-  std::ifstream in("/proc/" + std::to_string(tools) + "/environ");
+  std::istringstream in(ProcessFile(tools, "environ"));
   std::string found = "(not set)";
   for (std::string entry; std::getline(in, entry, '\0');) {
     if (entry.rfind("GDK_GL=", 0) == 0) found = entry.substr(7);

@@ -12,7 +12,6 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
@@ -267,13 +266,6 @@ TEST_F(Recovery, TheErrorPagesOwnEndIsMetByABackOffAndByEnter) {
   EXPECT_EQ(program_.WaitForExit(), 0);
 }
 
-// Whether a process has ended (or is only a zombie left to its parent).
-bool Gone(int pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string field;
-  return !(stat >> field >> field >> field) || field == "Z" || field == "X";
-}
-
 TEST(EndingBySignal, EndsAsClosingTheWindowDoes) {
   for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
     SCOPED_TRACE(strsignal(signal));
@@ -297,7 +289,7 @@ TEST(EndingBySignal, EndsAsClosingTheWindowDoes) {
     bool allGone = false;
     while (!allGone && std::chrono::steady_clock::now() < deadline) {
       allGone = true;
-      for (const int child : children) allGone = allGone && Gone(child);
+      for (const int child : children) allGone = allGone && ProcessGone(child);
       if (!allGone) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     EXPECT_TRUE(allGone);
