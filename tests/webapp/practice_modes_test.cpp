@@ -109,6 +109,19 @@ TEST(PracticeModes, WeakDigitDrillFavoursTheMissedDigit) {
   SaveScreenshot("weak-digits-summary");
 }
 
+// Whether the one-minute timed test begun at `first` is stored, within two
+// minutes of it.
+bool TimedTestStored(WebkitProgram& program, std::chrono::steady_clock::time_point first) {
+  const std::string desc = NarrowFromUtf8("限时测试1分钟12位");
+  while (program.Running() && std::chrono::steady_clock::now() - first < std::chrono::seconds(120)) {
+    for (const Record& record : program.Records()) {
+      if (record.typedesc == desc) return true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return false;
+}
+
 // Menu key +: rows that go on until the minute from the first key is up;
 // the row in hand when time runs out counts what was typed of it. Enter
 // and Escape typed on just after the end do nothing (the result takes no
@@ -126,13 +139,7 @@ TEST(PracticeModes, TimedTestEndsByItselfAfterAMinute) {
                   Repeat(kKeypad1, 3));
   SaveScreenshot("timed-test-typing");
 
-  const std::string desc = NarrowFromUtf8("限时测试1分钟12位");
-  bool stored = false;
-  while (!stored && program.Running() && std::chrono::steady_clock::now() - first < std::chrono::seconds(120)) {
-    for (const Record& record : program.Records()) stored = stored || record.typedesc == desc;
-    if (!stored) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  ASSERT_TRUE(stored) << program.Stderr();
+  ASSERT_TRUE(TimedTestStored(program, first)) << program.Stderr();
   Press(s.id, " " + kKeypadEnter + " Escape");
   SaveScreenshot("timed-test-waits");
   EXPECT_GE(std::chrono::steady_clock::now() - first, std::chrono::seconds(59));
@@ -163,6 +170,24 @@ TEST(PracticeModes, TimedTestEndsByItselfAfterAMinute) {
   EXPECT_TRUE(WaitForScreen(program, s.window, "", [&](const Screenshot& shot) { return Drilling(shot, s.window); }));
 }
 
+// A run of 4 5 6 typed `presses` times each, fast (300 ms a key) and
+// sure, stored: the course's second lesson opens. Back on the menu, its
+// course panel shows the three keys reached.
+void StoreKeys456(WebappProgram& program, const Started& s, int presses) {
+  const std::string n = std::to_string(presses), ms = std::to_string(presses * 300);
+  std::string keys;
+  for (const char* key : {"4", "5", "6"}) {
+    keys += std::string(keys.empty() ? "" : ", ") + "(1,'" + key + "'," + n + ",0,0," + n + "," + ms + ",'')";
+  }
+  Sql(program, kInsertRuns + "values (6, " + n + ", 200, 100, 200, " + std::to_string(presses * 3) +
+                   ", 0, 0, '', 'seed');\n"
+                   "insert into keystats (record_id, keyname, count, errnum, extra, timed, totalms, typed) values " +
+                   keys + ";\n");
+  ASSERT_TRUE(WaitForScreen(program, s.window, "Escape", [&](const Screenshot& shot) {
+    return CountColour(shot, s.window, kKeyReached) > 1000;
+  })) << program.Stderr();
+}
+
 // The longest result there is: a timed test in English that also opens the
 // course's next lesson (stored figures of 4 5 6 reach its targets), so a
 // first best, the targets, the level and two lines of what opened. It shows
@@ -172,14 +197,7 @@ TEST(PracticeModes, TimedTestResultInEnglishWithTheCourseLineShowsWhole) {
   const Started s = Start(program);
   ASSERT_NE(s.id, 0u) << program.Stderr();
   // 400 presses of each, so that the test's own misses cannot take a key below the targets.
-  Sql(program, kInsertRuns + "values (6, 400, 200, 100, 200, 1200, 0, 0, '', 'seed');\n"
-                             "insert into keystats (record_id, keyname, count, errnum, extra, timed, totalms, typed) values "
-                             "(1,'4',400,0,0,400,120000,''), (1,'5',400,0,0,400,120000,''), "
-                             "(1,'6',400,0,0,400,120000,'');\n");
-  // The menu with the stored figures: the page listens.
-  ASSERT_TRUE(WaitForScreen(program, s.window, "Escape", [&](const Screenshot& shot) {
-    return CountColour(shot, s.window, kKeyReached) > 1000;
-  })) << program.Stderr();
+  ASSERT_NO_FATAL_FAILURE(StoreKeys456(program, s, 400));
   // Settings, "+" five times to the language, 6 for English, Enter; the
   // window's title follows the language.
   Press(s.id, " 85" + Repeat(kKeypadAdd, 5) + " 85 " + kKeypadEnter);
@@ -189,13 +207,7 @@ TEST(PracticeModes, TimedTestResultInEnglishWithTheCourseLineShowsWhole) {
       << program.Stderr();
   const auto first = std::chrono::steady_clock::now();
   Press(s.id, Repeat(kKeypad4, 4) + Repeat(kKeypad5, 4) + Repeat(kKeypad6, 4) + " " + kKeypadEnter);
-  const std::string desc = NarrowFromUtf8("限时测试1分钟12位");
-  bool stored = false;
-  while (!stored && program.Running() && std::chrono::steady_clock::now() - first < std::chrono::seconds(120)) {
-    for (const Record& record : program.Records()) stored = stored || record.typedesc == desc;
-    if (!stored) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  ASSERT_TRUE(stored) << program.Stderr();
+  ASSERT_TRUE(TimedTestStored(program, first)) << program.Stderr();
   EXPECT_TRUE(WaitForScreen(program, s.window, "", [&](const Screenshot& shot) {
     return !Drilling(shot, s.window) && CountColour(shot, s.window, kUnlockText) > 300;
   })) << "no course line on the result";
@@ -215,15 +227,8 @@ TEST(PracticeModes, CourseLessonFollowsTheStoredFiguresAndStoresEveryKey) {
   WebappProgram program;
   const Started s = Start(program);
   ASSERT_NE(s.id, 0u) << program.Stderr();
-  Sql(program,
-      "update configs set diy_len=5;\n" + kInsertRuns +
-          "values (6, 40, 200, 100, 200, 120, 0, 0, '', 'seed');\n"
-          "insert into keystats (record_id, keyname, count, errnum, extra, timed, totalms, typed) values "
-          "(1,'4',40,0,0,40,12000,''), (1,'5',40,0,0,40,12000,''), (1,'6',40,0,0,40,12000,'');\n");
-  // Back to the menu: its course panel shows the lesson and the three keys reached.
-  ASSERT_TRUE(WaitForScreen(program, s.window, "Escape", [&](const Screenshot& shot) {
-    return CountColour(shot, s.window, kKeyReached) > 1000;
-  })) << program.Stderr();
+  Sql(program, "update configs set diy_len=5;\n");
+  ASSERT_NO_FATAL_FAILURE(StoreKeys456(program, s, 40));
   SaveScreenshot("course-menu");
 
   // The lessons to choose from, Enter for the one suggested: lesson 2.
